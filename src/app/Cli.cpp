@@ -1,0 +1,104 @@
+#include "app/Cli.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+namespace {
+bool toInt(const std::string& s, long long& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto r = std::from_chars(b, e, out);
+  return r.ec == std::errc() && r.ptr == e;
+}
+bool toU64(const std::string& s, uint64_t& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto r = std::from_chars(b, e, out);
+  return r.ec == std::errc() && r.ptr == e;
+}
+bool toDouble(const std::string& s, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size() && std::isfinite(out);
+  } catch (...) {
+    return false;
+  }
+}
+}  // namespace
+
+std::string usage() {
+  return "usage: redline [options]\n"
+         "  --headless              run without a window or sound\n"
+         "  --scene NAME            start in the scene NAME instead of the start-up scene\n"
+         "  --frames N              stop after N frames\n"
+         "  --seed N                seed the random source (replayable runs)\n"
+         "  --data-dir DIR          keep saved progress in DIR\n"
+         "  --screenshot FILE       write frame N (see --frames) to FILE as PNG, then exit\n"
+         "  --fullscreen            start in fullscreen (F11 toggles)\n"
+         "  --autoplay MODE:LOCATION  drive a run automatically\n"
+         "  --seconds S             autoplay length in game seconds\n"
+         "  --help                  show this text\n";
+}
+
+bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return false;
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      if (!toInt(v, o.frames) || o.frames < 0) {
+        error = "--frames needs a whole number of frames, not \"" + v + "\"";
+        return false;
+      }
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      uint64_t s = 0;
+      if (!toU64(v, s)) {
+        error = "--seed needs a whole number, not \"" + v + "\"";
+        return false;
+      }
+      o.seed = s;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+    } else if (a == "--autoplay") {
+      if (!value(o.autoplay)) return false;
+      if (o.autoplay.find(':') == std::string::npos) {
+        error = "--autoplay needs MODE:LOCATION, not \"" + o.autoplay + "\"";
+        return false;
+      }
+    } else if (a == "--seconds") {
+      if (!value(v)) return false;
+      if (!toDouble(v, o.seconds) || o.seconds <= 0) {
+        error = "--seconds needs a positive number, not \"" + v + "\"";
+        return false;
+      }
+    } else {
+      error = "unknown option \"" + a + "\"";
+      return false;
+    }
+  }
+  if (!o.screenshot.empty() && o.frames < 0) o.frames = 1;
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,14 @@
+#include "content/Content.h"
+
+namespace content {
+
+void registerAll() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  registerSampleScene();
+}
+
+std::string startScene() { return "sample"; }
+
+}  // namespace content

@@ -1,0 +1,16 @@
+// The "scene editor" data: registers every scene and template of the game.
+#pragma once
+
+#include <string>
+
+namespace content {
+
+// Registers scenes, templates and resources once per process.
+void registerAll();
+// The scene the game starts in.
+std::string startScene();
+
+// Individual scene groups.
+void registerSampleScene();
+
+}  // namespace content

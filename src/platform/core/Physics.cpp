@@ -1,0 +1,140 @@
+#include "platform/core/Physics.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+namespace eng {
+
+BoxCollider::~BoxCollider() { unregister(); }
+
+void BoxCollider::awake() {
+  if (!world_) scene().triggers().add(this);
+}
+
+void BoxCollider::onDestroy() { unregister(); }
+
+void BoxCollider::unregister() {
+  if (world_) world_->remove(this);
+}
+
+void BoxCollider::worldBounds(Vec3& outMin, Vec3& outMax) const {
+  const Mat4& m = gameObject().transform().localToWorld();
+  const Vec3 h = size * 0.5f;
+  outMin = Vec3(1e30f);
+  outMax = Vec3(-1e30f);
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 corner = center + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+    const Vec3 w = Vec3(m * Vec4(corner, 1.0f));
+    outMin = glm::min(outMin, w);
+    outMax = glm::max(outMax, w);
+  }
+}
+
+GameObject& BoxCollider::body() const {
+  for (GameObject* o = &gameObject(); o; o = o->parent())
+    if (o->get<Rigidbody>()) return *o;
+  return gameObject();
+}
+
+void TriggerWorld::add(BoxCollider* c) {
+  c->world_ = this;
+  c->id_ = nextId_++;
+  colliders_.push_back(c);  // ids grow, so the list stays sorted by id
+}
+
+void TriggerWorld::remove(BoxCollider* c) {
+  auto it = std::lower_bound(colliders_.begin(), colliders_.end(), c->id_,
+                             [](const BoxCollider* a, uint32_t id) { return a->id_ < id; });
+  if (it != colliders_.end() && *it == c) colliders_.erase(it);
+  // A destroyed collider's contacts end quietly: there is nothing left to tell about it.
+  const uint32_t id = c->id_;
+  pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                              [id](const auto& p) { return p.first == id || p.second == id; }),
+               pairs_.end());
+  c->world_ = nullptr;
+}
+
+void TriggerWorld::clear() {
+  for (BoxCollider* c : colliders_) c->world_ = nullptr;
+  colliders_.clear();
+  pairs_.clear();
+}
+
+BoxCollider* TriggerWorld::byId(uint32_t id) const {
+  auto it = std::lower_bound(colliders_.begin(), colliders_.end(), id,
+                             [](const BoxCollider* a, uint32_t v) { return a->id_ < v; });
+  return (it != colliders_.end() && (*it)->id_ == id) ? *it : nullptr;
+}
+
+void TriggerWorld::send(BoxCollider* self, BoxCollider* other, Msg m) {
+  GameObject* targets[2] = {&self->gameObject(), &self->body()};
+  const int count = targets[0] == targets[1] ? 1 : 2;
+  for (int t = 0; t < count; ++t) {
+    GameObject* o = targets[t];
+    if (!o->activeInHierarchy()) continue;
+    const auto& comps = o->components();
+    for (size_t i = 0; i < comps.size(); ++i) {  // a handler may add components
+      Component* c = comps[i].get();
+      if (!c->isActiveAndEnabled()) continue;
+      switch (m) {
+        case Msg::Enter: c->onTriggerEnter(*other); break;
+        case Msg::Stay: c->onTriggerStay(*other); break;
+        case Msg::Exit: c->onTriggerExit(*other); break;
+      }
+    }
+  }
+}
+
+void TriggerWorld::step() {
+  // Sort and sweep along Z, the road's axis, where the cars are spread out.
+  entries_.clear();
+  for (BoxCollider* c : colliders_) {
+    if (!c->isActiveAndEnabled() || c->gameObject().pendingDestroy()) continue;
+    Entry e{c, {}, {}, &c->body()};
+    c->worldBounds(e.min, e.max);
+    entries_.push_back(e);
+  }
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.min.z < b.min.z; });
+  next_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& a = entries_[i];
+    for (size_t j = i + 1; j < entries_.size() && entries_[j].min.z <= a.max.z; ++j) {
+      const Entry& b = entries_[j];
+      if (a.body == b.body) continue;  // one body's colliders never touch each other
+      if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y) continue;
+      const uint32_t ia = a.c->id_, ib = b.c->id_;
+      next_.emplace_back(std::min(ia, ib), std::max(ia, ib));
+    }
+  }
+  std::sort(next_.begin(), next_.end());
+  // Swap before sending so handlers that disable colliders only affect the next step.
+  pairs_.swap(next_);
+  // next_ now holds last step's pairs: walk both sorted lists together.
+  size_t i = 0, j = 0;
+  while (i < pairs_.size() || j < next_.size()) {
+    const bool takeNew = j >= next_.size() || (i < pairs_.size() && pairs_[i] < next_[j]);
+    const bool takeOld = i >= pairs_.size() || (j < next_.size() && next_[j] < pairs_[i]);
+    std::pair<uint32_t, uint32_t> p;
+    Msg m;
+    if (takeNew) {
+      p = pairs_[i++];
+      m = Msg::Enter;
+    } else if (takeOld) {
+      p = next_[j++];
+      m = Msg::Exit;
+    } else {
+      p = pairs_[i++];
+      ++j;
+      m = Msg::Stay;
+    }
+    BoxCollider* a = byId(p.first);
+    BoxCollider* b = byId(p.second);
+    if (!a || !b) continue;
+    send(a, b, m);
+    send(b, a, m);
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,47 @@
+#include "platform/core/Time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+Time::State& Time::state() {
+  static State s;
+  return s;
+}
+
+void Time::reset() { state() = State{}; }
+
+float Time::deltaTime() { return state().inFixed ? fixedDeltaTime() : state().delta; }
+float Time::unscaledDeltaTime() { return state().unscaledDelta; }
+double Time::time() { return state().inFixed ? state().fixedTime : state().time; }
+double Time::realtimeSinceStartup() { return state().realTime; }
+float Time::timeScale() { return state().scale; }
+uint64_t Time::frameCount() { return state().frame; }
+bool Time::inFixedStep() { return state().inFixed; }
+
+void Time::setTimeScale(float s) {
+  if (!std::isfinite(s) || s < 0.0f) s = 0.0f;
+  state().scale = s;
+}
+
+int FrameTimer::beginFrame(double realDelta) {
+  Time::State& s = Time::state();
+  if (!std::isfinite(realDelta) || realDelta < 0.0) realDelta = 0.0;
+  const double capped = std::min(realDelta, Time::kMaxFrameDelta);
+  const double scaled = capped * s.scale;
+  ++s.frame;
+  s.realTime += realDelta;
+  s.unscaledDelta = static_cast<float>(capped);
+  s.delta = static_cast<float>(scaled);
+  s.time += scaled;
+  accumulator_ += scaled;
+  // A tiny tolerance keeps 0.02 + 0.02 + ... from losing a step to rounding.
+  int steps = static_cast<int>(std::floor((accumulator_ + 1e-9) / Time::kFixedStep));
+  steps = std::max(steps, 0);
+  accumulator_ -= steps * Time::kFixedStep;
+  if (accumulator_ < 0.0) accumulator_ = 0.0;
+  return steps;
+}
+
+}  // namespace eng

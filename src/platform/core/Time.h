@@ -1,0 +1,55 @@
+// Game time, real time and the fixed physics step.
+#pragma once
+
+#include <cstdint>
+
+namespace eng {
+
+// Read-only clock for game code; the engine advances it.
+class Time {
+ public:
+  static constexpr double kFixedStep = 0.02;           // seconds of game time per physics step
+  static constexpr double kMaxFrameDelta = 1.0 / 3.0;  // a long frame counts as 1/3 s at most
+  static constexpr float kPausedScale = 0.00000001f;   // the time scale the game uses as "paused"
+
+  // The scaled frame delta; inside fixedUpdate, the fixed step.
+  static float deltaTime();
+  static float unscaledDeltaTime();
+  static float fixedDeltaTime() { return static_cast<float>(kFixedStep); }
+  // Game time since start: inside fixedUpdate, the time of that step.
+  static double time();
+  static double realtimeSinceStartup();
+  static float timeScale();
+  static void setTimeScale(float s);
+  static uint64_t frameCount();
+  static bool inFixedStep();
+
+  // Engine side ---------------------------------------------------------------------------
+  struct State {
+    double time = 0.0;
+    double fixedTime = 0.0;
+    double realTime = 0.0;
+    float delta = 0.0f;
+    float unscaledDelta = 0.0f;
+    float scale = 1.0f;
+    uint64_t frame = 0;
+    bool inFixed = false;
+  };
+  static State& state();
+  static void reset();
+};
+
+// Turns real frame deltas into scaled time and a number of fixed steps ("fix your timestep").
+class FrameTimer {
+ public:
+  // Advances the clock by one frame of `realDelta` seconds and returns how many fixed
+  // steps to run this frame.
+  int beginFrame(double realDelta);
+  double accumulator() const { return accumulator_; }
+  void reset() { accumulator_ = 0.0; }
+
+ private:
+  double accumulator_ = 0.0;
+};
+
+}  // namespace eng
