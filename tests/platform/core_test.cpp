@@ -46,9 +46,9 @@ class Recorder : public Component {
 
 class CoreTest : public ::testing::Test {
  protected:
+  std::vector<std::string> log;  // before the engine: the scene's teardown still writes to it
   Engine engine;
   Scene& scene = engine.scene();
-  std::vector<std::string> log;
 
   // Adds inside a build bracket so that the fields are set before awake.
   Recorder* recorder(GameObject* o, const std::string& label) {

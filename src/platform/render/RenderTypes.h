@@ -2,6 +2,7 @@
 // scene hands to a render backend. Nothing here calls OpenGL.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,14 +27,42 @@ struct Bounds {
   Vec3 extents() const { return (max - min) * 0.5f; }
 };
 
+// Identity for GPU caches: a fresh value for every constructed, copied or assigned object, so
+// that a new mesh or texture allocated at a freed one's address (same pointer, same version)
+// is never mistaken for the old one.
+class RenderId {
+ public:
+  RenderId() : value_(next()) {}
+  RenderId(const RenderId&) : value_(next()) {}
+  RenderId& operator=(const RenderId&) {
+    value_ = next();
+    return *this;
+  }
+  uint64_t value() const { return value_; }
+
+ private:
+  static uint64_t next() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+  }
+  uint64_t value_;
+};
+
 // Triangle mesh. Bump `version` after editing so backends re-upload it.
 struct Mesh {
   std::string name;
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;  // triangles
   Bounds bounds;
+  // Index ranges drawn with the renderer's materials in order (empty: one range, all).
+  struct SubMesh {
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+  };
+  std::vector<SubMesh> submeshes;
   uint64_t version = 1;
   bool dynamic = false;  // edited often (skid strips): backends use streaming buffers
+  RenderId renderId;     // GPU cache identity; not copied
 
   void recalculateBounds();
   void markChanged() { ++version; }
@@ -49,6 +78,7 @@ struct Texture {
   bool linear = true;
   bool mipmaps = true;
   uint64_t version = 1;
+  RenderId renderId;  // GPU cache identity; not copied
 };
 
 enum class BlendMode { Opaque, Cutout, Alpha, Additive };

@@ -1,0 +1,30 @@
+// Materials by resource path ("carsmaterials/car3/body_n", "trafficMat/traffic_night_2").
+// Content registers factories; the first look-up builds the material and later ones share it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/RenderTypes.h"
+
+namespace eng {
+
+class Materials {
+ public:
+  using Factory = std::function<std::shared_ptr<Material>()>;
+  static void registerFactory(const std::string& path, Factory f);
+  // The shared material at `path`: built on first use; nullptr (and a log line) if unknown.
+  static std::shared_ptr<Material> get(const std::string& path);
+  static bool has(const std::string& path);
+  // Registers an already built material under its name.
+  static void add(std::shared_ptr<Material> m);
+  // A private copy (per-object paint colours) with its own name.
+  static std::shared_ptr<Material> instance(const Material& m);
+  static std::vector<std::string> paths();
+  // Forgets built materials (factories stay): the next get builds fresh ones.
+  static void clearCache();
+};
+
+}  // namespace eng
