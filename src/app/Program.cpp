@@ -4,42 +4,112 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "content/Content.h"
+#include "platform/app/SdlInput.h"
+#include "platform/app/Window.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/prefs/MemoryPrefStore.h"
 #include "platform/prefs/SqlitePrefStore.h"
+#include "platform/render/Components.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Screenshot.h"
 
 namespace app {
 namespace {
 
-// Opens the preference store; on failure the game goes on with an in-memory one.
-std::unique_ptr<eng::PrefStore> openPrefs(const Options& o) {
-  const std::filesystem::path dir = o.dataDir.empty() ? eng::defaultDataDir() : std::filesystem::path(o.dataDir);
-  if (auto store = eng::SqlitePrefStore::open(dir)) return store;
-  eng::log::warn("progress cannot be saved in " + dir.string() + "; this session keeps it in memory only");
-  return std::make_unique<eng::MemoryPrefStore>();
-}
+using Clock = std::chrono::steady_clock;
 
 uint64_t chooseSeed(const Options& o) {
   if (o.seed) return *o.seed;
-  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return static_cast<uint64_t>(Clock::now().time_since_epoch().count());
 }
 
 int runHeadless(const Options& o, const std::string& sceneName) {
   eng::Engine engine;
+  eng::Audio::shutdown();  // headless: the silent device
   if (!engine.scene().loadNow(sceneName)) return 2;
   // Headless frames advance a fixed 1/60 s so that a run replays exactly.
   constexpr double kFrame = 1.0 / 60.0;
-  const long long frames = o.frames;
-  for (long long f = 0; frames < 0 || f < frames; ++f) {
+  for (long long f = 0; o.frames < 0 || f < o.frames; ++f) {
     engine.frame(kFrame);
+    eng::Audio::update(kFrame);
     if (eng::Application::quitRequested()) break;
   }
   return 0;
+}
+
+int runWindowed(const Options& o, const std::string& sceneName) {
+  eng::WindowConfig wc;
+  wc.fullscreen = o.fullscreen;
+  std::string error;
+  std::unique_ptr<eng::Window> window = eng::Window::create(wc, &error);
+  if (!window) {
+    std::fprintf(stderr, "redline: %s\nUse --headless to run without a window.\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<eng::GlRenderer> renderer = eng::GlRenderer::create(&error);
+  if (!renderer) {
+    std::fprintf(stderr, "redline: the renderer could not start: %s\n", error.c_str());
+    return 1;
+  }
+  eng::Audio::open();
+
+  eng::Engine engine;
+  eng::SdlInput input(engine, *window);
+  engine.setInputSource(&input);
+
+  const bool screenshot = !o.screenshot.empty();
+  long long frameNo = 0;
+  int exitCode = 0;
+  bool done = false;
+  eng::RenderFrame frame;
+  engine.addPresenter([&](eng::Scene& scene) {
+    const eng::PixelSize size = window->size();
+    eng::buildRenderFrame(scene, frame, size.width, size.height);
+    renderer->render(frame);
+    ++frameNo;
+    if (screenshot && frameNo >= o.frames) {
+      std::vector<uint8_t> rgba;
+      int w = 0, h = 0;
+      std::string err;
+      if (!renderer->readPixels(rgba, w, h) || !eng::writePng(o.screenshot, rgba, w, h, &err)) {
+        std::fprintf(stderr, "redline: screenshot failed: %s\n", err.c_str());
+        exitCode = 1;
+      } else {
+        std::fprintf(stderr, "redline: wrote %s (%dx%d)\n", o.screenshot.c_str(), w, h);
+      }
+      done = true;
+    }
+    eng::Audio::update(eng::Time::unscaledDeltaTime());
+  });
+  if (!engine.scene().loadNow(sceneName)) return 2;
+
+  Clock::time_point last = Clock::now();
+  while (!done && !eng::Application::quitRequested()) {
+    const Clock::time_point now = Clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    // A screenshot shows the state after N frames of 1/60 s, however fast they draw.
+    if (screenshot) dt = 1.0 / 60.0;
+    engine.frame(dt);
+    window->swap();
+    if (!screenshot && o.frames >= 0 && frameNo >= o.frames) break;
+    // Hold the target frame rate when vsync does not (offscreen, some drivers).
+    const int fps = eng::Application::targetFrameRate();
+    if (!screenshot && fps > 0) {
+      const auto budget = std::chrono::duration<double>(1.0 / fps);
+      const auto spent = Clock::now() - now;
+      if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    }
+  }
+  renderer.reset();  // before the window's context goes
+  eng::Audio::shutdown();
+  return exitCode;
 }
 
 }  // namespace
@@ -54,17 +124,12 @@ int run(const Options& o) {
     return 2;
   }
   eng::Random::seed(chooseSeed(o));
-  std::unique_ptr<eng::PrefStore> prefs = openPrefs(o);
+  const std::filesystem::path dir = o.dataDir.empty() ? eng::defaultDataDir() : std::filesystem::path(o.dataDir);
+  std::unique_ptr<eng::PrefStore> prefs = eng::openPrefStore(dir);
   eng::Prefs::set(prefs.get());
   eng::Application::setHeadless(o.headless);
 
-  int code = 0;
-  if (o.headless) {
-    code = runHeadless(o, sceneName);
-  } else {
-    std::fprintf(stderr, "redline: the window is not available in this build yet; use --headless\n");
-    code = 1;
-  }
+  const int code = o.headless ? runHeadless(o, sceneName) : runWindowed(o, sceneName);
   eng::Prefs::set(nullptr);
   return code;
 }

@@ -7,6 +7,7 @@ void registerAll() {
   if (done) return;
   done = true;
   registerSampleScene();
+  registerShowcaseScene();
 }
 
 std::string startScene() { return "sample"; }

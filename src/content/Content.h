@@ -12,5 +12,6 @@ std::string startScene();
 
 // Individual scene groups.
 void registerSampleScene();
+void registerShowcaseScene();
 
 }  // namespace content

@@ -178,6 +178,12 @@ void ParticleSystem::emit(int count) {
 
 void ParticleSystem::simulate(float dt) {
   if (dt <= 0.0f) return;
+  // Long spans (pre-warming) in small steps, so particles spread out as they would live.
+  constexpr float kMaxStep = 1.0f / 30.0f;
+  while (dt > kMaxStep) {
+    simulate(kMaxStep);
+    dt -= kMaxStep;
+  }
   if (playing_) {
     emitCarry_ += emissionRate * dt;
     const int n = static_cast<int>(emitCarry_);
