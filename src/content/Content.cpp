@@ -1,11 +1,15 @@
 #include "content/Content.h"
 
+#include "content/EmbeddedData.h"
+#include "platform/ui/Localization.h"
+
 namespace content {
 
 void registerAll() {
   static bool done = false;
   if (done) return;
   done = true;
+  eng::Localization::get().loadFromString(localizationJson());
   registerSampleScene();
   registerShowcaseScene();
 }
