@@ -18,6 +18,7 @@
 #include "platform/render/Components.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Screenshot.h"
+#include "platform/ui/UIRoot.h"
 
 namespace app {
 namespace {
@@ -71,6 +72,7 @@ int runWindowed(const Options& o, const std::string& sceneName) {
   engine.addPresenter([&](eng::Scene& scene) {
     const eng::PixelSize size = window->size();
     eng::buildRenderFrame(scene, frame, size.width, size.height);
+    eng::UIRoot::buildSceneQuads(scene, frame.ui, size.width, size.height);
     renderer->render(frame);
     ++frameNo;
     if (screenshot && frameNo >= o.frames) {
