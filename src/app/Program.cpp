@@ -92,6 +92,8 @@ int runWindowed(const Options& o, const std::string& sceneName) {
   if (!engine.scene().loadNow(sceneName)) return 2;
 
   Clock::time_point last = Clock::now();
+  const Clock::time_point started = last;
+  long long drawCalls = 0;
   while (!done && !eng::Application::quitRequested()) {
     const Clock::time_point now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
@@ -99,15 +101,23 @@ int runWindowed(const Options& o, const std::string& sceneName) {
     // A screenshot shows the state after N frames of 1/60 s, however fast they draw.
     if (screenshot) dt = 1.0 / 60.0;
     engine.frame(dt);
+    drawCalls += renderer->lastStats().drawCalls;
     window->swap();
     if (!screenshot && o.frames >= 0 && frameNo >= o.frames) break;
-    // Hold the target frame rate when vsync does not (offscreen, some drivers).
+    // Hold the target frame rate when vsync does not (offscreen, some drivers); a run of a
+    // given number of frames goes flat out, to measure what a frame costs.
     const int fps = eng::Application::targetFrameRate();
-    if (!screenshot && fps > 0) {
+    if (o.frames < 0 && fps > 0) {
       const auto budget = std::chrono::duration<double>(1.0 / fps);
       const auto spent = Clock::now() - now;
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
+  }
+  if (o.frames > 0 && frameNo > 0) {
+    // A measured run: the average cost of a frame, render and swap included.
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count() / frameNo;
+    std::fprintf(stderr, "redline: %lld frames, %.2f ms per frame, %.1f draw calls per frame (%s)\n", frameNo, ms,
+                 static_cast<double>(drawCalls) / frameNo, window->glDescription().c_str());
   }
   renderer.reset();  // before the window's context goes
   eng::Audio::shutdown();

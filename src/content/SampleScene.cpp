@@ -9,6 +9,7 @@
 #include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/render/Components.h"
 
 namespace content {
 namespace {
@@ -50,6 +51,7 @@ class Gate : public eng::Component {
 };
 
 void buildSample(eng::Scene& s) {
+  s.create("Main Camera")->add<eng::Camera>();
   eng::GameObject* shuttle = s.create("Shuttle");
   shuttle->transform().setLocalPosition({0, 0, -40});
   auto* sh = shuttle->add<Shuttle>();
@@ -67,6 +69,12 @@ void buildSample(eng::Scene& s) {
 
 }  // namespace
 
-void registerSampleScene() { eng::Scene::registerScene("sample", buildSample); }
+// "empty": a camera and nothing else, the baseline frame (clear and swap).
+void buildEmpty(eng::Scene& s) { s.create("Main Camera")->add<eng::Camera>(); }
+
+void registerSampleScene() {
+  eng::Scene::registerScene("sample", buildSample);
+  eng::Scene::registerScene("empty", buildEmpty);
+}
 
 }  // namespace content

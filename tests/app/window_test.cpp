@@ -1,0 +1,73 @@
+// The real program in a window: SDL's offscreen video driver gives a GL context with no X
+// server, so these run anywhere the tests run.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+#include "platform/render/ImageDecode.h"
+
+namespace {
+
+struct RunResult {
+  int code;
+  std::string output;
+};
+
+RunResult runWith(const std::string& env, const std::string& args) {
+  const std::string data = (std::filesystem::temp_directory_path() / "redline_window_test").string();
+  const std::string cmd = env + " " + REDLINE_BINARY + " --data-dir " + data + " " + args + " 2>&1";
+  RunResult r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 512> buf{};
+  while (fgets(buf.data(), static_cast<int>(buf.size()), p)) r.output += buf.data();
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::shared_ptr<eng::Texture> readPng(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string err;
+  return eng::decodeImage(bytes.data(), bytes.size(), &err);
+}
+
+TEST(WindowTest, ShowcaseRendersToAPngWithItsWidgetsInPlace) {
+  const auto png = std::filesystem::temp_directory_path() / "redline_showcase_test.png";
+  std::filesystem::remove(png);
+  RunResult r = runWith("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null", "--scene showcase --screenshot " + png.string() +
+                                                                     " --frames 20");
+  ASSERT_EQ(r.code, 0) << r.output;
+  auto img = readPng(png);
+  ASSERT_TRUE(img) << "the screenshot is a PNG";
+  ASSERT_EQ(img->width, 1280);
+  ASSERT_EQ(img->height, 720);
+  auto px = [&](int x, int y) {
+    const uint8_t* p = &img->rgba[(static_cast<size_t>(y) * img->width + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // The magenta swatch sits at virtual (-600, 320): 40 px from the top-left corner.
+  EXPECT_EQ(px(40, 40), (std::array<int, 3>{255, 0, 255}));
+  // Not blank: the sky, the ground and the panel differ.
+  const auto sky = px(640, 5), ground = px(300, 650), panel = px(1060, 660);
+  EXPECT_NE(sky, ground);
+  EXPECT_NE(ground, panel);
+  EXPECT_GT(sky[2], sky[0]) << "a blue sky at the top";
+  std::filesystem::remove(png);
+}
+
+TEST(WindowTest, NoDisplayIsSaidPlainlyAndExitsOne) {
+  RunResult r = runWith("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "--scene showcase --frames 2");
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+}
+
+}  // namespace
