@@ -94,7 +94,12 @@ int runWindowed(const Options& o, const std::string& sceneName) {
   Clock::time_point last = Clock::now();
   const Clock::time_point started = last;
   long long drawCalls = 0;
+  bool sleepAllowed = !eng::Screen::sleepAllowed();  // differs, so the first frame applies it
   while (!done && !eng::Application::quitRequested()) {
+    if (eng::Screen::sleepAllowed() != sleepAllowed) {
+      sleepAllowed = eng::Screen::sleepAllowed();
+      window->setScreenSaverEnabled(sleepAllowed);
+    }
     const Clock::time_point now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
