@@ -12,8 +12,9 @@ void registerAll() {
   eng::Localization::get().loadFromString(localizationJson());
   registerSampleScene();
   registerShowcaseScene();
+  registerFlowScenes();
 }
 
-std::string startScene() { return "sample"; }
+std::string startScene() { return "startup"; }
 
 }  // namespace content

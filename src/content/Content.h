@@ -13,5 +13,6 @@ std::string startScene();
 // Individual scene groups.
 void registerSampleScene();
 void registerShowcaseScene();
+void registerFlowScenes();
 
 }  // namespace content
