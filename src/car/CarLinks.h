@@ -1,0 +1,65 @@
+// What the player car and its HUD buttons need from the parts of a run scene that live in
+// other folders: the chase camera, the traffic spawner and its cars, the run HUD and the
+// ground-glow follower. Those components implement these small interfaces; the car finds
+// them at start by scene-object name (the camera through the main camera) and skips every
+// call whose part is missing, so a scene without traffic or HUD still drives.
+#pragma once
+
+#include <vector>
+
+namespace eng {
+class Transform;
+}
+
+// The chase camera (on the main camera).
+class ChaseCameraLink {
+ public:
+  virtual ~ChaseCameraLink() = default;
+  // The camera's world Z.
+  virtual float getPosZ() const = 0;
+  // Sets the camera's shakeAmount and shakeDuration.
+  virtual void setShake(float amount, float duration) = 0;
+};
+
+// One traffic car, as the flash routine sees it.
+class TrafficCarLink {
+ public:
+  virtual ~TrafficCarLink() = default;
+  virtual bool getLaneSwitched() const = 0;
+  virtual void increaseSwitchLaneSpeed() = 0;
+  virtual void setCanSwitchLane(int canSwitch) = 0;
+};
+
+// The traffic spawner ("RandomCarSpawner").
+class TrafficSpawnerLink {
+ public:
+  virtual ~TrafficSpawnerLink() = default;
+  // X of each lane centre, left to right.
+  virtual const std::vector<float>& getLanes() const = 0;
+  // The nearest car driving towards +Z ahead of ourPosZ in laneNo, or nullptr.
+  virtual TrafficCarLink* getTrafficAhead(int laneNo, float ourPosZ, float frontLength,
+                                          float backLength, float from, float to) = 0;
+};
+
+// The run HUD ("MUIGame"): combo breaking and the handlers the HUD buttons call.
+class RunHudLink {
+ public:
+  virtual ~RunHudLink() = default;
+  virtual void breakCombo() = 0;
+  virtual void PressedGas(bool isPressed) = 0;
+  virtual void PressedBrake(bool isPressed) = 0;
+  virtual void PressedLeft(bool isPressed) = 0;
+  virtual void PressedRight(bool isPressed) = 0;
+  virtual void PressedSelector(bool isPressed) = 0;
+};
+
+// The shadow follower on the night ground-glow copy: keeps it under an anchor.
+class GlowFollowerLink {
+ public:
+  virtual ~GlowFollowerLink() = default;
+  virtual void setDummy(eng::Transform* dummy) = 0;
+};
+
+// The lane centres used while the scene has no traffic spawner to ask. The spawner's own
+// lanes replace these as soon as one is present.
+const std::vector<float>& fixedLanesUntilSpawner();
