@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/EmbeddedData.h"
+#include "content/cars/CarPrefabs.h"
 #include "platform/ui/Localization.h"
 
 namespace content {
@@ -13,6 +14,8 @@ void registerAll() {
   registerSampleScene();
   registerShowcaseScene();
   registerFlowScenes();
+  registerRunScenes();
+  cars::registerPlayerCars();
 }
 
 std::string startScene() { return "startup"; }

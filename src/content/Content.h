@@ -14,5 +14,6 @@ std::string startScene();
 void registerSampleScene();
 void registerShowcaseScene();
 void registerFlowScenes();
+void registerRunScenes();
 
 }  // namespace content

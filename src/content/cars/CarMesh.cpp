@@ -186,11 +186,11 @@ Shape muscle(float F, float L) {
   s.axleF = F - 6.4f;
   s.axleR = R + 6.8f;
   s.zA = F - 14.0f;
-  s.zB = F - 18.2f;
-  s.zC = R + 11.6f;
+  s.zB = F - 18.0f;
+  s.zC = R + 11.0f;
   s.zD = R + 7.2f;
-  s.roofF = 9.3f;
-  s.roofR = 9.2f;
+  s.roofF = 9.7f;
+  s.roofR = 9.6f;
   s.roofHalf = 4.4f;
   s.top = {P(F, 4.4f, 4.5f, 5.8f, 3.8f),        P(F - 0.6f, 5.2f, 5.3f, 6.0f, 4.5f),
            P(F - 2.0f, 5.6f, 5.8f, 6.1f, 4.9f), P(s.axleF, 5.8f, 6.15f, 6.1f, 5.2f),
@@ -670,10 +670,7 @@ void openCockpit(Parts& parts, const Shape& s) {
                        {x - 0.6f, deck + 0.05f, s.cockpitRearZ - 4.5f}, {x + 0.6f, deck + 0.05f, s.cockpitRearZ - 4.5f},
                        {x + 0.8f, deck + 1.3f, s.cockpitRearZ},          {x - 0.8f, deck + 1.3f, s.cockpitRearZ}};
     parts.hexahedron(SLOT_BODY, WHITE, h);
-    // Roll hoop behind the seat.
-    parts.box(SLOT_KROM, WHITE, {x - 1.0f, deck + 1.4f, s.cockpitRearZ + 0.35f}, {0.3f, 2.8f, 0.3f});
-    parts.box(SLOT_KROM, WHITE, {x + 1.0f, deck + 1.4f, s.cockpitRearZ + 0.35f}, {0.3f, 2.8f, 0.3f});
-    parts.box(SLOT_KROM, WHITE, {x, deck + 2.8f, s.cockpitRearZ + 0.35f}, {2.3f, 0.3f, 0.3f});
+    parts.box(SLOT_MATTE, WHITE, {x, floorY + 2.85f, s.cockpitRearZ + 1.0f}, {1.4f, 0.7f, 0.6f});  // headrest
   }
   // Dashboard under the windscreen.
   parts.span(SLOT_MATTE, WHITE, {-(wA - 0.3f), floorY, s.zA - 2.2f}, {wA - 0.3f, yA + 0.9f, s.zA - 0.2f});
@@ -767,7 +764,7 @@ void rearDetails(Parts& parts, const Shape& s, const CarDesign& d, CarGeometry& 
   // Diffuser fins on the sporty ones.
   if (d.style == BodyStyle::Supercar || d.spoiler == Spoiler::BigWing) {
     for (float x : {-2.6f, -1.3f, 1.3f, 2.6f})
-      parts.box(SLOT_MATTE, WHITE, {x, ri.bottom - 0.1f, R + 0.4f}, {0.18f, 0.9f, 2.0f});
+      parts.box(SLOT_MATTE, WHITE, {x, ri.bottom + 0.3f, R + 0.4f}, {0.18f, 0.7f, 2.0f});
   }
   // Spare wheel on the tailgate.
   if (d.spareWheel) {
@@ -890,9 +887,13 @@ void topDetails(Parts& parts, const Shape& s, const CarDesign& d, CarGeometry& g
   }
   // Stop-lamp positions (the bright copies are separate meshes).
   const bool highMiddle = s.cabin == Cabin::Closed && !s.bed;
-  if (highMiddle)
-    g.stopMiddlePos = {0.0f, s.roofR - 0.35f, s.zC - 0.15f};
-  else
+  if (highMiddle) {
+    // Just below the top edge of the rear glass, standing off its surface.
+    const Prof pd = profAt(s, s.zD);
+    const float yD = std::min(pd.yC, pd.yE);
+    const float t = std::clamp(0.45f / std::max(s.roofR - yD, 0.5f), 0.0f, 1.0f);
+    g.stopMiddlePos = {0.0f, s.roofR + (yD - s.roofR) * t + 0.08f, s.zC + (s.zD - s.zC) * t - 0.12f};
+  } else
     g.stopMiddlePos = {0.0f, surfaceY(s, 0.0f, R + 0.5f) + 0.12f, R + 0.5f};
   // Supercar side intakes and engine-cover louvres.
   if (d.style == BodyStyle::Supercar) {
@@ -958,3 +959,174 @@ std::shared_ptr<Mesh> wheelMesh(const Shape& s, const CarDesign& d) {
   return m;
 }
 
+
+void stopLamps(const Shape& s, const CarDesign& d, CarGeometry& g) {
+  const RearInfo ri = rearInfo(s);
+  Mesh left, right;
+  MeshBuilder bl(left), br(right);
+  bl.color(lampColor::STOP);
+  br.color(lampColor::STOP);
+  Vec3 sumL(0.0f), sumR(0.0f);
+  int nL = 0, nR = 0;
+  tailLampBoxes(d, ri, s.R - 0.12f, 0.08f, [&](int side, Vec3 c, Vec3 size, bool round) {
+    MeshBuilder& b = side < 0 ? bl : br;
+    if (round)
+      b.cylinder(c, {0, 0, 1}, size.x, size.z, 14, true);
+    else
+      b.box(c, size);
+    (side < 0 ? sumL : sumR) += c;
+    ++(side < 0 ? nL : nR);
+  });
+  g.stopLeftPos = sumL / float(std::max(nL, 1));
+  g.stopRightPos = sumR / float(std::max(nR, 1));
+  recentre(left, g.stopLeftPos);
+  recentre(right, g.stopRightPos);
+  g.stopLeft = std::make_shared<Mesh>(std::move(left));
+  g.stopRight = std::make_shared<Mesh>(std::move(right));
+  g.stopLeft->name = "stop left";
+  g.stopRight->name = "stop right";
+  // The third brake light, on top of the rear glass or on the boot lid.
+  auto mid = std::make_shared<Mesh>();
+  mid->name = "stop middle";
+  MeshBuilder(*mid).color(lampColor::STOP).box({0, 0, 0}, {2.6f, 0.3f, 0.3f});
+  mid->recalculateBounds();
+  g.stopMiddle = mid;
+}
+
+// Soft white falloff for the light spills on the road: bright near the car (v = 0), fading
+// with distance and towards the sides.
+std::shared_ptr<eng::Texture> beamTexture() {
+  static std::shared_ptr<eng::Texture> tex;
+  if (tex) return tex;
+  tex = std::make_shared<eng::Texture>();
+  tex->name = "car light spill";
+  tex->width = 32;
+  tex->height = 64;
+  tex->repeat = false;
+  tex->rgba.resize(32 * 64 * 4);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const float v = (float(y) + 0.5f) / 64.0f;
+      const float u = (float(x) + 0.5f) / 32.0f * 2.0f - 1.0f;
+      const float along = std::min(1.0f, v / 0.08f) * std::pow(1.0f - v, 1.6f);
+      const float across = std::clamp(1.0f - u * u, 0.0f, 1.0f);
+      const float a = along * across * across;
+      uint8_t* p = &tex->rgba[static_cast<size_t>((y * 32 + x) * 4)];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255.0f));
+    }
+  return tex;
+}
+
+// Rounded-rectangle blob, opaque in the middle and soft towards every edge: a car's shadow
+// seen from any side.
+std::shared_ptr<eng::Texture> blobTexture() {
+  static std::shared_ptr<eng::Texture> tex;
+  if (tex) return tex;
+  constexpr int N = 64;
+  tex = std::make_shared<eng::Texture>();
+  tex->name = "car shadow blob";
+  tex->width = N;
+  tex->height = N;
+  tex->repeat = false;
+  tex->rgba.resize(N * N * 4);
+  for (int y = 0; y < N; ++y)
+    for (int x = 0; x < N; ++x) {
+      // Distance outside a rounded rectangle, in texture fractions.
+      const float u = std::fabs((float(x) + 0.5f) / N * 2.0f - 1.0f);
+      const float v = std::fabs((float(y) + 0.5f) / N * 2.0f - 1.0f);
+      const float inner = 0.72f, corner = 0.2f;
+      const float dx = std::max(u - (inner - corner), 0.0f), dy = std::max(v - (inner - corner), 0.0f);
+      const float d = std::sqrt(dx * dx + dy * dy) - corner;
+      const float k = std::clamp(1.0f - d / (1.0f - inner), 0.0f, 1.0f);
+      uint8_t* p = &tex->rgba[static_cast<size_t>((y * N + x) * 4)];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(std::lround(k * k * (3.0f - 2.0f * k) * 255.0f));
+    }
+  return tex;
+}
+
+// A flat trapezoid on the road from nearZ to farZ, facing up; v runs from near to far.
+std::shared_ptr<Mesh> spill(const char* name, float nearZ, float nearHalf, float farZ, float farHalf) {
+  auto m = std::make_shared<Mesh>();
+  m->name = name;
+  MeshBuilder(*m).quad({-nearHalf, 0, nearZ}, {-farHalf, 0, farZ}, {farHalf, 0, farZ}, {nearHalf, 0, nearZ},
+                       {0, 0}, {0, 1}, {1, 1}, {1, 0});
+  m->recalculateBounds();
+  return m;
+}
+
+std::shared_ptr<Mesh> flatQuad(const char* name, Vec3 centre, Vec2 size) {
+  auto m = std::make_shared<Mesh>();
+  m->name = name;
+  MeshBuilder(*m).plane(centre, size, 1, 1, Vec2(1.0f));
+  m->recalculateBounds();
+  return m;
+}
+
+std::shared_ptr<Mesh> lampBox(const char* name, Vec4 color, Vec3 size) {
+  auto m = std::make_shared<Mesh>();
+  m->name = name;
+  MeshBuilder(*m).color(color).box({0, 0, 0}, size);
+  m->recalculateBounds();
+  return m;
+}
+
+CarGeometry build(const CarDesign& d) {
+  const Shape s = shapeFor(d);
+  CarGeometry g;
+  Parts parts;
+  lowerBody(parts, s, d);
+  if (s.cabin == Cabin::Closed)
+    greenhouse(parts, s, d);
+  else
+    openCockpit(parts, s);
+  if (s.bed) pickupBed(parts, s);
+  frontDetails(parts, s, d, g);
+  rearDetails(parts, s, d, g);
+  topDetails(parts, s, d, g);
+  if (d.lightBar) liveryUvs(parts.mesh(SLOT_BODY), s);
+  g.body = merge(parts, "car" + d.key + " body");
+  g.wheel = wheelMesh(s, d);
+  stopLamps(s, d, g);
+
+  g.wheelRadius = s.r;
+  g.wheelWidth = s.W;
+  g.wheelX = s.wheelX;
+  g.axleFront = s.axleF;
+  g.axleRear = s.axleR;
+  g.frontZ = s.F;
+  g.rearZ = s.R;
+  g.roofY = s.cabin == Cabin::Closed ? std::max(s.roofF, s.roofR) : s.wsTopY;
+
+  // The blob is opaque over its middle 72%: a little wider and longer than the car.
+  g.shadow = flatQuad("car shadow", {0, 0, 0}, {(2.0f * d.halfWidth + 1.0f) / 0.72f, (d.length + 1.0f) / 0.72f});
+  g.skid = flatQuad("skid strip", {0, 0, -0.2f}, {s.W * 0.8f, 0.4f});
+  g.farLights = spill("far lights", 0.0f, 5.5f, 115.0f, 24.0f);
+  g.lightGround = spill("light ground", -3.0f, 8.0f, 48.0f, 19.0f);
+  if (d.lightBar) {
+    g.sirenHousingLeft = lampBox("siren housing left", SIREN_RED_DIM, {3.8f, 0.7f, 1.3f});
+    g.sirenHousingRight = lampBox("siren housing right", SIREN_BLUE_DIM, {3.8f, 0.7f, 1.3f});
+    g.sirenLampRed = lampBox("siren red", SIREN_RED, {3.95f, 0.8f, 1.42f});
+    g.sirenLampBlue = lampBox("siren blue", SIREN_BLUE, {3.95f, 0.8f, 1.42f});
+    g.sirenPool = flatQuad("siren pool", {0, 0, 0}, {26.0f, 34.0f});
+  }
+  const float h = g.body->bounds.max.y;
+  g.colliderCentre = {0.0f, h * 0.5f, (s.F + s.R) * 0.5f};
+  g.colliderSize = {2.0f * d.halfWidth, h, d.length};
+  return g;
+}
+
+}  // namespace
+
+const CarGeometry& geometryFor(const CarDesign& design) {
+  static std::map<std::string, CarGeometry> cache;
+  auto it = cache.find(design.key);
+  if (it == cache.end()) it = cache.emplace(design.key, build(design)).first;
+  return it->second;
+}
+
+std::shared_ptr<eng::Texture> lightSpillTexture() { return beamTexture(); }
+std::shared_ptr<eng::Texture> shadowTexture() { return blobTexture(); }
+
+}  // namespace content::cars

@@ -47,13 +47,16 @@ struct CarGeometry {
   std::vector<eng::Vec3> muzzles;  // tailpipe ends, one or two
   eng::Vec3 colliderCentre{0.0f};
   eng::Vec3 colliderSize{1.0f};
-  // Smallest gap between a wheel's top and the body above it (negative: a tyre shows
-  // through the wing).
-  float archClearance = 0.0f;
 };
 
 // Built once per design and shared by every copy of the car.
 const CarGeometry& geometryFor(const CarDesign& design);
+
+// Alpha falloff of the light spills on the road (far lights, headlight pool): bright near
+// the car at v = 0, fading with distance and to the sides.
+std::shared_ptr<eng::Texture> lightSpillTexture();
+// Soft rounded blob for the shadow.
+std::shared_ptr<eng::Texture> shadowTexture();
 
 // Vertex colours of the lamps material (unlit: the colour is what shows).
 namespace lampColor {
