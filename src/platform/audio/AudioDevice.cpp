@@ -1,5 +1,8 @@
 #include "platform/audio/AudioDevice.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -49,9 +52,27 @@ const std::shared_ptr<AudioClip> kNoClip;
 
 }  // namespace
 
+namespace {
+// Whether this machine shows any sound output at all. With none, OpenAL Soft would still try
+// ALSA, which fills the console with its own errors before failing.
+bool anySoundOutput() {
+  if (std::getenv("ALSOFT_DRIVERS") || std::getenv("PULSE_SERVER")) return true;  // the user chose
+  std::error_code ec;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+    const std::filesystem::path dir(run);
+    if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+      return true;
+  }
+  if (std::filesystem::exists("/dev/dsp", ec)) return true;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/snd", ec))
+    if (e.path().filename().string().rfind("pcm", 0) == 0) return true;
+  return false;
+}
+}  // namespace
+
 std::unique_ptr<AudioDevice> AudioDevice::open(int sources) {
-  std::string why;
-  if (auto bank = makeOpenALBank(sources, &why)) {
+  std::string why = "no sound card or sound server found";
+  if (auto bank = anySoundOutput() ? makeOpenALBank(sources, &why) : nullptr) {
     log::info(std::string("audio: ") + bank->name() + ", " + std::to_string(bank->capacity()) +
               " sources");
     return std::make_unique<AudioDevice>(std::move(bank));
