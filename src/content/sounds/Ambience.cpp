@@ -46,7 +46,8 @@ Buffer thunder(int n) {
   {
     BrownNoise brown;
     PinkNoise pink;
-    Biquad lp1(Biquad::Type::Lowpass, 190.0, 0.707), lp2(Biquad::Type::Lowpass, 190.0, 0.707);
+    Biquad lp1(Biquad::Type::Lowpass, 200.0, 0.707), lp2(Biquad::Type::Lowpass, 200.0, 0.707);
+    Biquad sub(Biquad::Type::Highpass, 40.0, 0.707);
     Biquad growl(Biquad::Type::Bandpass, 420.0, 0.7);
     Wander flicker(rng, 11.0);
     // The swells: bumps of loudness at growing intervals, each weaker than the last.
@@ -75,8 +76,8 @@ Buffer thunder(int n) {
       const float k = static_cast<float>(i % kStep) / kStep;
       const float env = (loud[s] + k * (loud[s + 1] - loud[s])) * (1.0f + 0.25f * flicker.next());
       const float g = growlLoud[s] + k * (growlLoud[s + 1] - growlLoud[s]);
-      const float deep = lp2.process(lp1.process(brown.next(rng)));
-      rumble[i] = env * (6.0f * deep + g * growl.process(pink.next(rng)));
+      const float deep = sub.process(lp2.process(lp1.process(brown.next(rng))));
+      rumble[i] = env * (6.0f * deep + 2.0f * g * growl.process(pink.next(rng)));
     }
     normalizePeak(rumble, 0.0);
   }

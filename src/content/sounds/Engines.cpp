@@ -192,12 +192,12 @@ Buffer blowoff() {
 Buffer backfire() {
   // Two or three pops out of the exhaust: a low thump, a cracking burst and a short body ring.
   Rng rng(0xBAC4F1);
-  const std::size_t n = samplesFor(0.55);
+  const std::size_t n = samplesFor(0.4);
   Buffer b(n, 0.0f);
   struct Pop {
     double at, gain;
   };
-  const Pop pops[] = {{0.0, 1.0}, {0.075, 0.6}, {0.15, 0.35}};
+  const Pop pops[] = {{0.003, 1.0}, {0.075, 0.6}, {0.15, 0.35}};
   for (const Pop& p : pops) {
     Biquad crackBand(Biquad::Type::Bandpass, 1400.0 * (1.0 + 0.1 * rng.gauss()), 0.8);
     Phasor thump;
@@ -206,10 +206,10 @@ Buffer backfire() {
     for (std::size_t i = start; i < n; ++i) {
       const double t = static_cast<double>(i - start) / kRate;
       if (t > 0.3) break;
-      const double f = 45.0 + 45.0 * std::exp(-t / 0.025);
+      const double f = 40.0 + 40.0 * std::exp(-t / 0.02);
       const float w = rng.white();
-      const float low = sineWave(thump.step(f)) * attackDecay(t, 0.0015, 0.045);
-      const float crack = 2.2f * crackBand.process(w) * expDecay(t, 0.007) + 0.7f * w * expDecay(t, 0.0015);
+      const float low = sineWave(thump.step(f)) * attackDecay(t, 0.0015, 0.022);
+      const float crack = 3.0f * crackBand.process(w) * expDecay(t, 0.008) + 1.0f * w * expDecay(t, 0.003);
       b[i] += static_cast<float>(p.gain) * (low + crack + body.next());
     }
   }

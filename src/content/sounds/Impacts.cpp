@@ -11,7 +11,7 @@ void addMode(Buffer& b, double start, double amplitude, double hz, double tau) {
   const auto first = static_cast<std::ptrdiff_t>(std::ceil(start * kRate));
   const double t0 = static_cast<double>(first) / kRate - start;
   DampedSine s(amplitude, hz, tau, 0.0, t0);
-  const auto len = static_cast<std::ptrdiff_t>(std::min(6.0 * tau, 3.0) * kRate);
+  const auto len = static_cast<std::ptrdiff_t>(std::min(5.0 * tau, 3.0) * kRate);
   for (std::ptrdiff_t i = 0; i < len; ++i) {
     const std::ptrdiff_t at = first + i;
     if (at >= static_cast<std::ptrdiff_t>(b.size())) break;
@@ -121,7 +121,7 @@ Buffer crash(int n) {
     const int grains = static_cast<int>(16 * g) + 4;
     for (int i = 0; i < grains; ++i) {
       const double dt = -0.12 * std::log(1.0 - rng.uniform() * 0.95);
-      const double amp = g * rng.range(0.25, 0.8) * std::exp(-dt / 0.25);
+      const double amp = g * rng.range(0.4, 1.0) * std::exp(-dt / 0.25);
       addGrain(b, rng, at + dt, amp, rng.range(300.0, 2800.0), rng.range(1.2, 3.0),
                rng.range(0.02, 0.08), rng.range(0.008, 0.03));
     }
@@ -141,7 +141,7 @@ Buffer crash(int n) {
     const auto start = samplesFor(0.012);
     for (std::size_t i = start; i < std::min(len, start + samplesFor(0.5)); ++i) {
       const double t = static_cast<double>(i - start) / kRate;
-      b[i] += static_cast<float>(0.9 * d.glass) * bright.process(rng.white()) * attackDecay(t, 0.001, 0.07);
+      b[i] += static_cast<float>(0.55 * d.glass) * bright.process(rng.white()) * attackDecay(t, 0.001, 0.07);
     }
     const int tinkles = static_cast<int>(90 * d.glass);
     for (int i = 0; i < tinkles; ++i) {
@@ -190,7 +190,7 @@ Buffer hit(int n) {
   };
   const Design& d = kDesigns[(n >= 1 && n <= 4) ? n - 1 : 0];
   Rng rng(d.seed);
-  const std::size_t len = samplesFor(0.55);
+  const std::size_t len = samplesFor(0.42);
   Buffer b(len, 0.0f);
   Phasor ph;
   Biquad clickHp(Biquad::Type::Highpass, 1500.0, 0.7);

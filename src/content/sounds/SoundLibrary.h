@@ -35,6 +35,7 @@ struct ClipEntry {
 
 class SoundLibrary {
  public:
+  // The game's shared library. Another instance keeps its own clips (tests, tools).
   static SoundLibrary& get();
 
   // The named clip, built on first request and the same object afterwards. An unknown name

@@ -298,7 +298,8 @@ void rotateToQuietPoint(Buffer& b) {
 }
 
 void finishOneShot(Buffer& b, double peakDb, double fadeIn, double fadeOut) {
-  Biquad hp(Biquad::Type::Highpass, 18.0, 0.707);
+  // Below 30 Hz a one-shot only wastes headroom (loops keep more: the diesel fires at 36 Hz).
+  Biquad hp(Biquad::Type::Highpass, 30.0, 0.707);
   filterOnce(b, [&](float x) { return hp.process(x); });
   removeMean(b);
   fadeEdges(b, fadeIn, fadeOut);

@@ -248,7 +248,7 @@ void filterOnce(Buffer& b, Fn&& fn) {
 // loop stays the same, and a loop that is also played once starts and ends without a click.
 void rotateToQuietPoint(Buffer& b);
 
-// The last steps of every clip. One-shots: subsonic highpass, fades, peak level. Loops: DC
+// The last steps of every clip. One-shots: highpass below 30 Hz, fades, peak level. Loops: DC
 // removal round the loop, start at a quiet point, peak level.
 void finishOneShot(Buffer& b, double peakDb = -1.0, double fadeIn = 0.002, double fadeOut = 0.03);
 void finishLoop(Buffer& b, double peakDb = -3.0);
