@@ -36,6 +36,7 @@ const Vec4 SIREN_RED{1.0f, 0.12f, 0.1f, 1.0f};
 const Vec4 SIREN_BLUE{0.2f, 0.35f, 1.0f, 1.0f};
 
 constexpr float STRIPE_HALF = 1.3f;  // half width of the centre stripe band
+constexpr int TYRE_SEGMENTS = 18;
 
 // The top of the body at one place along the car: centre height, edge height, half width of
 // the sides and shoulder height.
@@ -390,7 +391,7 @@ class Parts {
   MeshBuilder& operator[](int slot) { return builders_[static_cast<size_t>(slot)]; }
   Mesh& mesh(int slot) { return meshes_[slot]; }
 
-  // Quad facing away from `inside` (any point behind the face).
+  // Quad wound to face along `outward` (any vector pointing out of the surface).
   void quad(int slot, Vec4 color, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward) {
     Vec3 n = glm::cross(b - a, c - a);
     if (glm::dot(n, n) < 1e-10f) n = glm::cross(c - a, d - a);
@@ -623,8 +624,7 @@ void greenhouse(Parts& parts, const Shape& s, const CarDesign& d) {
   side.v0 = 0.1f;
   side.v1 = 0.9f;
   framedFace(parts, Dr, Ar, Br, Cr, side, outOf(Dr, Ar, Br, Cr));
-  FaceLayout leftSide = side;
-  framedFace(parts, Dl, Al, Bl, Cl, leftSide, outOf(Dl, Al, Bl, Cl));
+  framedFace(parts, Dl, Al, Bl, Cl, side, outOf(Dl, Al, Bl, Cl));
 
   // Roof, in three strips so that a stripe can run down its middle.
   const int roofSlot = d.twoToneRoof ? SLOT_MATTE : SLOT_BODY;
@@ -710,7 +710,8 @@ void tailLampBoxes(const CarDesign& d, const RearInfo& ri, float z, float grow,
     case TailLamps::Bar:
       for (int side : {-1, 1}) {
         emit(side, {side * (ri.w - 1.3f), t - 0.9f, z}, {1.8f + grow, 0.85f + grow, 0.3f}, false);
-        emit(side, {side * (ri.w - 3.9f) * 0.5f - side * 0.0f, t - 0.75f, z}, {ri.w - 2.3f + grow, 0.35f + grow, 0.28f}, false);
+        // The bar between the corner lamps, split at the middle (one half per brake lamp).
+        emit(side, {side * (ri.w - 2.1f) * 0.5f, t - 0.75f, z}, {ri.w - 2.3f + grow, 0.35f + grow, 0.28f}, false);
       }
       break;
     case TailLamps::Round:
@@ -785,24 +786,27 @@ void frontDetails(Parts& parts, const Shape& s, const CarDesign& d, CarGeometry&
   const float bottom = nose.p[0].y;
   const float top = std::min(nose.p[5].y, nose.p[3].y);
   const float w = nose.p[2].x;
-  // Bumper and grille.
-  parts.span(SLOT_MATTE, WHITE, {-(w + 0.05f), bottom - 0.1f, F - 1.6f}, {w + 0.05f, bottom + 0.9f, F + 0.15f});
-  const float gl = bottom + 1.0f, gt = std::max(gl + 0.5f, top - 0.2f);
-  parts.span(SLOT_MATTE, WHITE, {-s.grilleHalf, gl, F - 0.3f}, {s.grilleHalf, gt, F + 0.06f});
-  parts.span(SLOT_KROM, WHITE, {-s.grilleHalf - 0.15f, gt - 0.05f, F - 0.3f}, {s.grilleHalf + 0.15f, gt + 0.15f, F + 0.08f});
-  // Headlamps sit across the nose's upper edge.
+  // Headlamps outboard with the indicators at the corners, the grille between them; a wide
+  // grille makes the lamps narrower, never the car wider.
   const Prof hp = profAt(s, F - 0.5f);
   const float hy = std::min(hp.yC, hp.yE) - 0.45f;
-  const float hx = std::max(s.grilleHalf + 1.3f, w - 1.6f);
-  parts.pair(SLOT_MATTE, WHITE, {hx, hy, F - 0.5f}, {2.5f, 0.85f, 1.1f});
-  parts.pair(SLOT_LAMPS, lampColor::HEAD, {hx, hy, F - 0.42f}, {2.2f, 0.65f, 1.1f});
-  parts.pair(SLOT_LAMPS, LAMP_INDICATOR, {hx + 1.35f, hy - 0.1f, F - 0.75f}, {0.35f, 0.45f, 0.9f});
+  const float outer = hp.w - 0.15f;
+  const float lampW = std::clamp(outer - 0.4f - s.grilleHalf - 0.15f, 1.4f, 2.5f);
+  const float hx = outer - 0.4f - lampW * 0.5f;
+  const float grille = std::min(s.grilleHalf, hx - lampW * 0.5f - 0.15f);
+  parts.span(SLOT_MATTE, WHITE, {-(w + 0.05f), bottom - 0.1f, F - 1.6f}, {w + 0.05f, bottom + 0.9f, F + 0.15f});
+  const float gl = bottom + 1.0f, gt = std::max(gl + 0.5f, top - 0.2f);
+  parts.span(SLOT_MATTE, WHITE, {-grille, gl, F - 0.3f}, {grille, gt, F + 0.06f});
+  parts.span(SLOT_KROM, WHITE, {-grille - 0.15f, gt - 0.05f, F - 0.3f}, {grille + 0.15f, gt + 0.15f, F + 0.08f});
+  parts.pair(SLOT_MATTE, WHITE, {hx, hy, F - 0.5f}, {lampW + 0.2f, 0.85f, 1.1f});
+  parts.pair(SLOT_LAMPS, lampColor::HEAD, {hx, hy, F - 0.42f}, {lampW, 0.65f, 1.1f});
+  parts.pair(SLOT_LAMPS, LAMP_INDICATOR, {outer - 0.2f, hy - 0.1f, F - 0.75f}, {0.35f, 0.45f, 0.9f});
   g.headlampCentre = {0.0f, hy, F};
   if (d.fogLamps) parts.pair(SLOT_LAMPS, LAMP_FOG, {w - 1.6f, bottom + 0.45f, F + 0.12f}, {1.0f, 0.5f, 0.12f});
   if (d.bullBar) {
-    for (float x : {-2.4f, 2.4f}) parts.box(SLOT_MATTE, WHITE, {x, bottom + 1.0f, F + 0.7f}, {0.4f, 2.8f, 0.4f});
-    parts.box(SLOT_MATTE, WHITE, {0.0f, bottom + 0.3f, F + 0.7f}, {w * 1.6f, 0.4f, 0.4f});
-    parts.box(SLOT_MATTE, WHITE, {0.0f, bottom + 2.2f, F + 0.7f}, {5.2f, 0.35f, 0.35f});
+    for (float x : {-2.4f, 2.4f}) parts.box(SLOT_MATTE, WHITE, {x, bottom + 1.0f, F + 0.3f}, {0.35f, 2.8f, 0.35f});
+    parts.box(SLOT_MATTE, WHITE, {0.0f, bottom + 0.3f, F + 0.3f}, {w * 1.6f, 0.35f, 0.35f});
+    parts.box(SLOT_MATTE, WHITE, {0.0f, bottom + 2.2f, F + 0.3f}, {5.2f, 0.35f, 0.35f});
   }
 }
 
@@ -941,7 +945,7 @@ std::shared_ptr<Mesh> wheelMesh(const Shape& s, const CarDesign& d) {
   const float r = s.r, W = s.W;
   const float rimR = r * 0.64f;
   const Vec4 rim(d.rimShade, d.rimShade, d.rimShade * 1.02f, 1.0f);
-  b.color(TYRE).tube({0, 0, 0}, {1, 0, 0}, r, rimR, W, 18);
+  b.color(TYRE).tube({0, 0, 0}, {1, 0, 0}, r, rimR, W, TYRE_SEGMENTS);
   for (float side : {-1.0f, 1.0f}) {
     const float face = side * (W * 0.5f);
     b.color(RIM_WELL).disc({face - side * 0.45f, 0, 0}, {side, 0, 0}, rimR, 0.0f, 18);
@@ -1091,6 +1095,7 @@ CarGeometry build(const CarDesign& d) {
   stopLamps(s, d, g);
 
   g.wheelRadius = s.r;
+  g.wheelRest = s.r * std::cos(eng::kPi / float(TYRE_SEGMENTS));
   g.wheelWidth = s.W;
   g.wheelX = s.wheelX;
   g.axleFront = s.axleF;
@@ -1111,9 +1116,10 @@ CarGeometry build(const CarDesign& d) {
     g.sirenLampBlue = lampBox("siren blue", SIREN_BLUE, {3.95f, 0.8f, 1.42f});
     g.sirenPool = flatQuad("siren pool", {0, 0, 0}, {26.0f, 34.0f});
   }
-  const float h = g.body->bounds.max.y;
-  g.colliderCentre = {0.0f, h * 0.5f, (s.F + s.R) * 0.5f};
-  g.colliderSize = {2.0f * d.halfWidth, h, d.length};
+  // The trigger box spans the body as built, bumpers and pipes included.
+  const eng::Bounds& b = g.body->bounds;
+  g.colliderCentre = {0.0f, b.max.y * 0.5f, (b.min.z + b.max.z) * 0.5f};
+  g.colliderSize = {2.0f * d.halfWidth, b.max.y, b.max.z - b.min.z};
   return g;
 }
 

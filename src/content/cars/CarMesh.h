@@ -36,6 +36,7 @@ struct CarGeometry {
   eng::Vec3 sirenLeftPos{0.0f}, sirenRightPos{0.0f};
 
   float wheelRadius = 0.0f;
+  float wheelRest = 0.0f;  // hub height: the tyre's flat lowest edge on the road
   float wheelWidth = 0.0f;
   float wheelX = 0.0f;  // |X| of the wheel centres
   float axleFront = 0.0f;

@@ -184,7 +184,7 @@ GameObject* buildCar(eng::Scene& s, const CarDesign& d) {
     const Vec3 p(side[i] * g.wheelX, 0.0f, axle[i]);
     rig.markers[i] = child(s, rig.body, part::MARKERS[i], p);
     rig.holders[i] = child(s, rig.root, part::HOLDERS[i], p);
-    rig.wheels[i] = child(s, rig.holders[i], part::WHEEL, {0.0f, g.wheelRadius, 0.0f});
+    rig.wheels[i] = child(s, rig.holders[i], part::WHEEL, {0.0f, g.wheelRest, 0.0f});
     rig.wheels[i]->setTag(part::WHEEL_TAG);
     if (side[i] > 0) rig.wheels[i]->transform().setLocalEulerAngles({0.0f, 180.0f, 0.0f});
     show(rig.wheels[i], g.wheel, rim);

@@ -11,8 +11,8 @@ using detail::Rng;
 
 // Quad on a wall: `origin` its bottom-left corner seen from outside, `right` along the wall
 // (unit), `outward` the wall's normal (unit, horizontal).
-void wallQuad(eng::MeshBuilder& b, Vec3 origin, Vec3 right, float width, float height,
-              Vec2 uv0 = Vec2(0.0f), Vec2 uv1 = Vec2(1.0f)) {
+void wallQuad(eng::MeshBuilder& b, Vec3 origin, Vec3 right, float width, float height, Vec2 uv0 = Vec2(0.0f),
+              Vec2 uv1 = Vec2(1.0f)) {
   const Vec3 up(0, height, 0);
   const Vec3 r = right * width;
   // Seen from outside: bottom-left, bottom-right, top-right, top-left winds outward; uv v = 0
@@ -34,8 +34,8 @@ const Vec4 kLitWarm[] = {Vec4(1.0f, 0.82f, 0.45f, 1), Vec4(1.0f, 0.72f, 0.36f, 1
 const Vec4 kGlassDay{0.22f, 0.3f, 0.42f, 1.0f};
 
 // A window pane on a wall, lit or dark glass.
-void pane(PropBatch& batch, const Mat4& m, bool lit, Vec4 litColor, Vec3 origin, Vec3 right,
-          Vec3 outward, float w, float h) {
+void pane(PropBatch& batch, const Mat4& m, bool lit, Vec4 litColor, Vec3 origin, Vec3 right, Vec3 outward,
+          float w, float h) {
   auto b = batch.builder(lit ? mat::kWindowLit : mat::kGlass, m);
   b.color(lit ? litColor : kGlassDay);
   wallQuad(b, origin + outward * 0.35f, right, w, h);
@@ -75,8 +75,8 @@ void house(PropBatch& batch, const Place& at, uint32_t seed) {
     grass.color(detail::jitter(r, Vec4(0.4f, 0.7f, 0.3f, 1), 0.05f));
     detail::groundRect(grass, front, -plotZ * 0.5f, -front, plotZ * 0.5f, 0.25f, 30.0f);
   }
-  const float depth = r.range(38.0f, 48.0f);    // along X
-  const float width = r.range(50.0f, 68.0f);    // along Z (parallel to the road)
+  const float depth = r.range(38.0f, 48.0f);  // along X
+  const float width = r.range(50.0f, 68.0f);  // along Z (parallel to the road)
   const int floors = r.chance(0.45f) ? 2 : 1;
   const float floorH = 19.0f;
   const float wallH = floorH * static_cast<float>(floors);
@@ -107,14 +107,14 @@ void house(PropBatch& batch, const Place& at, uint32_t seed) {
     roof.color(roofColor);
     const float t = 1.4f;
     const float slope = roofH / (depth * 0.5f);
-    const float ex = depth * 0.5f + overhang;          // eave distance from the ridge line
-    const float ey = wallH - overhang * slope;          // eave height
-    const float ry = wallH + roofH;                     // ridge height
+    const float ex = depth * 0.5f + overhang;   // eave distance from the ridge line
+    const float ey = wallH - overhang * slope;  // eave height
+    const float ry = wallH + roofH;             // ridge height
     for (float s : {-1.0f, 1.0f}) {
-      std::vector<Vec2> slab = {Vec2(cx + s * ex, ey - t), Vec2(cx + s * ex, ey),
-                                Vec2(cx, ry + t * 0.6f), Vec2(cx, ry - t)};
-      roof.extrude(slab, Vec3(0, 0, zc - width * 0.5f - overhang),
-                   Vec3(0, 0, zc + width * 0.5f + overhang), true, 12.0f);
+      std::vector<Vec2> slab = {Vec2(cx + s * ex, ey - t), Vec2(cx + s * ex, ey), Vec2(cx, ry + t * 0.6f),
+                                Vec2(cx, ry - t)};
+      roof.extrude(slab, Vec3(0, 0, zc - width * 0.5f - overhang), Vec3(0, 0, zc + width * 0.5f + overhang),
+                   true, 12.0f);
     }
   }
   // Chimney.
@@ -151,8 +151,8 @@ void house(PropBatch& batch, const Place& at, uint32_t seed) {
       const Vec3 right = glm::cross(Vec3(0, 1, 0), out);
       const Vec3 wallOrigin(cx - right.x * depth * 0.5f, y, zc + s * width * 0.5f);
       const bool lit = lights && r.chance(0.5f);
-      pane(batch, m, lit, kLitWarm[r.pick(4)], wallOrigin + right * (depth * 0.5f - 4.0f), right, out,
-           8.0f, 8.0f);
+      pane(batch, m, lit, kLitWarm[r.pick(4)], wallOrigin + right * (depth * 0.5f - 4.0f), right, out, 8.0f,
+           8.0f);
     }
   }
 
@@ -177,7 +177,8 @@ void house(PropBatch& batch, const Place& at, uint32_t seed) {
   // Garden planting: a tree or bushes in the front garden.
   Place p;
   p.yawDegrees = r.range(0.0f, 360.0f);
-  const Vec3 spot(front + r.range(14.0f, 22.0f), 0, zc + (r.chance(0.5f) ? -1.0f : 1.0f) * r.range(22.0f, 34.0f));
+  const Vec3 spot(front + r.range(14.0f, 22.0f), 0,
+                  zc + (r.chance(0.5f) ? -1.0f : 1.0f) * r.range(22.0f, 34.0f));
   p.position = Vec3(m * Vec4(spot, 1.0f));
   if (r.chance(0.55f)) {
     p.scale = at.scale * r.range(0.6f, 0.8f);
@@ -193,8 +194,9 @@ void tower(PropBatch& batch, const Place& at, uint32_t seed, float heightWanted)
   const Mat4 m = at.matrix();
   const bool lights = batch.lightsOn();
   const float floorH = 16.0f, cellTarget = 13.0f;
-  const int floors = std::max(6, static_cast<int>(std::round(
-                                     (heightWanted > 0.0f ? heightWanted : r.range(180.0f, 520.0f)) / floorH)));
+  const int floors = std::max(
+      6,
+      static_cast<int>(std::round((heightWanted > 0.0f ? heightWanted : r.range(180.0f, 520.0f)) / floorH)));
   const float height = floorH * static_cast<float>(floors);
   const float sx = r.range(60.0f, 110.0f), sz = r.range(60.0f, 110.0f);
   const Vec4 tints[] = {Vec4(0.82f, 0.84f, 0.88f, 1), Vec4(0.9f, 0.84f, 0.74f, 1),
@@ -257,14 +259,14 @@ void tower(PropBatch& batch, const Place& at, uint32_t seed, float heightWanted)
   }
   // Lobby glass.
   auto glass = batch.builder(lights ? mat::kWindowLit : mat::kGlass, m);
-  glass.color(lights ? Vec4(0.95f, 0.9f, 0.75f, 1) : kGlassDay);
+  glass.color(lights ? Vec4(0.55f, 0.48f, 0.34f, 1) : kGlassDay);
   wallQuad(glass, Vec3(-sx * 0.5f - 0.8f, 2.0f, -sz * 0.35f), Vec3(0, 0, 1), sz * 0.7f, floorH * 0.7f);
 }
 
 void parkedCar(PropBatch& batch, const Place& at, uint32_t seed) {
   Rng r(seed);
   const Mat4 m = at.matrix();
-  const Vec4 paints[] = {Vec4(0.8f, 0.1f, 0.1f, 1),  Vec4(0.12f, 0.3f, 0.75f, 1),
+  const Vec4 paints[] = {Vec4(0.8f, 0.1f, 0.1f, 1),    Vec4(0.12f, 0.3f, 0.75f, 1),
                          Vec4(0.92f, 0.92f, 0.92f, 1), Vec4(0.12f, 0.12f, 0.14f, 1),
                          Vec4(0.95f, 0.75f, 0.15f, 1), Vec4(0.55f, 0.58f, 0.62f, 1),
                          Vec4(0.15f, 0.5f, 0.3f, 1)};
@@ -283,9 +285,11 @@ void parkedCar(PropBatch& batch, const Place& at, uint32_t seed) {
     for (float sz : {-1.0f, 1.0f})
       body.cylinder(Vec3(sx * wx, 2.7f, sz * wz), Vec3(1, 0, 0), 2.7f, 2.4f, 8, true);
   body.color(Vec4(0.85f, 0.08f, 0.06f, 1));
-  for (float sx : {-1.0f, 1.0f}) body.box(Vec3(sx * (w * 0.5f - 1.6f), 6.2f, -len * 0.5f), Vec3(2.4f, 1.2f, 0.4f));
+  for (float sx : {-1.0f, 1.0f})
+    body.box(Vec3(sx * (w * 0.5f - 1.6f), 6.2f, -len * 0.5f), Vec3(2.4f, 1.2f, 0.4f));
   body.color(Vec4(0.95f, 0.95f, 0.88f, 1));
-  for (float sx : {-1.0f, 1.0f}) body.box(Vec3(sx * (w * 0.5f - 1.6f), 6.0f, len * 0.5f), Vec3(2.4f, 1.2f, 0.4f));
+  for (float sx : {-1.0f, 1.0f})
+    body.box(Vec3(sx * (w * 0.5f - 1.6f), 6.0f, len * 0.5f), Vec3(2.4f, 1.2f, 0.4f));
 }
 
 }  // namespace scenery

@@ -34,8 +34,8 @@ void rawTriangle(eng::MeshBuilder& b, const Vec3 p[3], const Vec2 uv[3]) {
   mesh.markChanged();
 }
 
-void lumpyBall(eng::MeshBuilder& b, Vec3 centre, Vec3 radii, int segments, float lumpiness,
-               uint32_t seed, bool flatBottom) {
+void lumpyBall(eng::MeshBuilder& b, Vec3 centre, Vec3 radii, int segments, float lumpiness, uint32_t seed,
+               bool flatBottom) {
   segments = std::clamp(segments, 3, 64);
   int rings = std::max(2, segments / 2);
   rings += rings & 1;  // even, so the equator is a ring
@@ -99,8 +99,7 @@ void groundPolygon(eng::MeshBuilder& b, const std::vector<Vec2>& outline, float 
     const Vec2 p0 = outline[i], p1 = outline[(i + 1) % outline.size()];
     Vec3 t[3] = {Vec3(c.x, y, c.y), Vec3(p0.x, y, p0.y), Vec3(p1.x, y, p1.y)};
     if (glm::cross(t[1] - t[0], t[2] - t[0]).y < 0.0f) std::swap(t[1], t[2]);
-    const Vec2 u[3] = {Vec2(t[0].x, t[0].z) / tile, Vec2(t[1].x, t[1].z) / tile,
-                       Vec2(t[2].x, t[2].z) / tile};
+    const Vec2 u[3] = {Vec2(t[0].x, t[0].z) / tile, Vec2(t[1].x, t[1].z) / tile, Vec2(t[2].x, t[2].z) / tile};
     rawTriangle(b, t, u);
   }
 }
@@ -110,8 +109,8 @@ void groundRect(eng::MeshBuilder& b, float x0, float z0, float x1, float z1, flo
   const float lx = std::min(x0, x1), hx = std::max(x0, x1), lz = std::min(z0, z1), hz = std::max(z0, z1);
   // Seen from above with +X right and +Z up the page, counter-clockwise is -X-Z, -X+Z, ...
   // in the right-handed sense that makes cross() point +Y: (lx,lz) -> (lx,hz) -> (hx,hz).
-  b.quad(Vec3(lx, y, lz), Vec3(lx, y, hz), Vec3(hx, y, hz), Vec3(hx, y, lz),
-         Vec2(lx, lz) / tile, Vec2(lx, hz) / tile, Vec2(hx, hz) / tile, Vec2(hx, lz) / tile);
+  b.quad(Vec3(lx, y, lz), Vec3(lx, y, hz), Vec3(hx, y, hz), Vec3(hx, y, lz), Vec2(lx, lz) / tile,
+         Vec2(lx, hz) / tile, Vec2(hx, hz) / tile, Vec2(hx, lz) / tile);
 }
 
 }  // namespace scenery::detail

@@ -84,8 +84,8 @@ void rawTriangle(eng::MeshBuilder& b, const Vec3 p[3], const Vec2 uv[3]);
 // Lumpy closed blob (rocks, bush clumps, snow lumps): a latitude/longitude ball whose points
 // are pushed in and out by the random stream, drawn as flat facets. `segments` around,
 // segments / 2 rings; `flatBottom` cuts the lower half flat at y = 0 of the ball's centre.
-void lumpyBall(eng::MeshBuilder& b, Vec3 centre, Vec3 radii, int segments, float lumpiness,
-               uint32_t seed, bool flatBottom);
+void lumpyBall(eng::MeshBuilder& b, Vec3 centre, Vec3 radii, int segments, float lumpiness, uint32_t seed,
+               bool flatBottom);
 
 // Flat polygon on the ground (y = `y`) around `centre`, facing up: leaf litter, gardens.
 // UVs are world XZ / `uvTile`.

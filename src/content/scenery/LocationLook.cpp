@@ -190,8 +190,8 @@ eng::EnvironmentData LocationLook::environment() const {
 }
 
 const std::array<Level, 6>& allLevels() {
-  static const std::array<Level, 6> levels = {Level::SUBURB, Level::DESERT,     Level::SNOW,
-                                              Level::CITY_NIGHT, Level::RAINY, Level::AUTUMN};
+  static const std::array<Level, 6> levels = {Level::SUBURB,     Level::DESERT, Level::SNOW,
+                                              Level::CITY_NIGHT, Level::RAINY,  Level::AUTUMN};
   return levels;
 }
 

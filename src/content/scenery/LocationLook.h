@@ -32,7 +32,7 @@ struct LocationLook {
   float sunIntensity = 1.0f;
   eng::Vec3 discDirection{0.0f, 1.0f, 0.0f};  // from the camera towards the sun or moon (unit)
   eng::Vec3 discColor{1.0f};
-  float discSize = 0.0f;                      // angular radius in degrees; 0: no disc
+  float discSize = 0.0f;  // angular radius in degrees; 0: no disc
 
   // Ground beyond the asphalt.
   std::string vergeMaterial;  // one of the scenery materials

@@ -43,8 +43,8 @@ std::vector<Vec2> blobOutline(Rng& r, int n, float rx, float rz, float jitter) {
 
 // Prism band between heights y0 and y1 over `outline` (increasing-angle order), the bottom
 // scaled by s0 and the top by s1 about the origin; `topCap` closes the top.
-void band(eng::MeshBuilder& b, const std::vector<Vec2>& outline, float y0, float y1, float s0,
-          float s1, bool topCap) {
+void band(eng::MeshBuilder& b, const std::vector<Vec2>& outline, float y0, float y1, float s0, float s1,
+          bool topCap) {
   const size_t n = outline.size();
   for (size_t i = 0; i < n; ++i) {
     const Vec2 p = outline[i], q = outline[(i + 1) % n];
@@ -76,15 +76,15 @@ void broadleaf(PropBatch& batch, const Place& at, uint32_t seed, Foliage tint) {
   auto leaves = batch.builder(mat::kFoliage, m);
   const Vec3 top(lean, trunkH + radius * 0.75f, 0.0f);
   leaves.color(detail::jitter(r, shades[0], 0.06f));
-  detail::lumpyBall(leaves, top, Vec3(radius, radius * 0.85f, radius), 9, 0.13f,
-                    detail::subSeed(seed, 1), false);
+  detail::lumpyBall(leaves, top, Vec3(radius, radius * 0.85f, radius), 9, 0.13f, detail::subSeed(seed, 1),
+                    false);
   // One or two side clumps break the round silhouette.
   const int clumps = 1 + r.pick(2);
   for (int i = 0; i < clumps; ++i) {
     const float a = r.range(0.0f, 2.0f * eng::kPi);
     const float cr = radius * r.range(0.55f, 0.7f);
-    const Vec3 c = top + Vec3(std::cos(a) * radius * 0.6f, r.range(-0.35f, 0.2f) * radius,
-                              std::sin(a) * radius * 0.6f);
+    const Vec3 c =
+        top + Vec3(std::cos(a) * radius * 0.6f, r.range(-0.35f, 0.2f) * radius, std::sin(a) * radius * 0.6f);
     leaves.color(detail::jitter(r, shades[static_cast<size_t>(1 + i)], 0.06f));
     detail::lumpyBall(leaves, c, Vec3(cr, cr * 0.85f, cr), 7, 0.15f,
                       detail::subSeed(seed, static_cast<uint32_t>(2 + i)), false);
@@ -127,8 +127,8 @@ void pine(PropBatch& batch, const Place& at, uint32_t seed, bool snowy) {
     if (snowy) {
       // A slightly fatter cone over the upper part of the tier: snow lying on the branches.
       const float cut = 0.45f;
-      snow.cone(Vec3(0, base + tierH * cut, 0), tierR * (1.0f - cut) + 0.5f,
-                tierH * (1.0f - cut) + 0.6f, segments, false);
+      snow.cone(Vec3(0, base + tierH * cut, 0), tierR * (1.0f - cut) + 0.5f, tierH * (1.0f - cut) + 0.6f,
+                segments, false);
     }
   }
 }
@@ -230,7 +230,7 @@ void mesa(PropBatch& batch, const Place& at, uint32_t seed) {
     const float h = (height - skirt) / static_cast<float>(layers) * r.range(0.8f, 1.2f);
     const float top = (i + 1 == layers) ? height : std::min(height, y + h);
     const float s1 = s - r.range(0.01f, 0.04f);
-    rock.color(detail::jitter(r, bands[static_cast<size_t>((i + static_cast<int>(seed)) % 5)], 0.05f));
+    rock.color(detail::jitter(r, bands[(static_cast<size_t>(i) + seed % 5u) % 5u], 0.05f));
     band(rock, outline, y, top, s, s1, i + 1 == layers);
     y = top;
     s = s1 - r.range(0.0f, 0.03f);

@@ -29,8 +29,7 @@ std::shared_ptr<Texture> blankTexture(const std::string& name, int w, int h) {
 void put(Texture& t, int x, int y, Vec3 c) {
   const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4;
   for (int k = 0; k < 3; ++k)
-    t.rgba[i + static_cast<size_t>(k)] =
-        static_cast<uint8_t>(std::clamp(c[k], 0.0f, 1.0f) * 255.0f + 0.5f);
+    t.rgba[i + static_cast<size_t>(k)] = static_cast<uint8_t>(std::clamp(c[k], 0.0f, 1.0f) * 255.0f + 0.5f);
   t.rgba[i + 3] = 255;
 }
 
@@ -47,9 +46,9 @@ std::shared_ptr<Texture> roofTexture() {
     const float inRow = static_cast<float>(x % rowH) / static_cast<float>(rowH);
     for (int y = 0; y < n; ++y) {
       const int xs = (y + (row & 1) * 8) % 16;
-      float v = 0.78f + 0.22f * inRow;            // lighter towards the lower lip of a row
-      if (inRow > 0.86f) v = 0.45f;               // shadow under the lip
-      if (xs == 0) v *= 0.8f;                     // joint between tiles
+      float v = 0.78f + 0.22f * inRow;  // lighter towards the lower lip of a row
+      if (inRow > 0.86f) v = 0.45f;     // shadow under the lip
+      if (xs == 0) v *= 0.8f;           // joint between tiles
       v *= 0.94f + 0.06f * eng::texgen::valueNoise(x * 0.5f, y * 0.5f, 17);
       put(*t, x, y, Vec3(v));
     }
@@ -66,12 +65,13 @@ std::shared_ptr<Texture> facadeTexture() {
     for (int x = 0; x < n; ++x) {
       const float cx = static_cast<float>(x % cell) / static_cast<float>(cell);
       const float cy = static_cast<float>(y % cell) / static_cast<float>(cell);
-      const bool window = cx >= detail::kPaneLeft && cx < detail::kPaneRight &&
-                          cy >= detail::kPaneTop && cy < detail::kPaneBottom;
+      const bool window = cx >= detail::kPaneLeft && cx < detail::kPaneRight && cy >= detail::kPaneTop &&
+                          cy < detail::kPaneBottom;
       Vec3 c(0.86f + 0.06f * eng::texgen::valueNoise(x * 0.3f, y * 0.3f, 5));
       if (window) {
         // Dark glass with a sky reflection towards the top of each pane.
-        const float g = 0.16f + 0.2f * (1.0f - (cy - detail::kPaneTop) / (detail::kPaneBottom - detail::kPaneTop));
+        const float g =
+            0.16f + 0.2f * (1.0f - (cy - detail::kPaneTop) / (detail::kPaneBottom - detail::kPaneTop));
         const int wx = x / cell, wy = y / cell;
         const float tint = 0.04f * static_cast<float>((wx * 7 + wy * 3) % 4);
         c = Vec3(g * 0.8f + tint, g * 0.9f + tint, g * 1.15f + tint);
@@ -111,10 +111,9 @@ std::shared_ptr<Texture> grain(Vec4 lo, Vec4 hi, float scale, uint32_t seed) {
 
 const std::vector<std::string>& materialNames() {
   static const std::vector<std::string> names = {
-      mat::kFoliage, mat::kBark,   mat::kWall,     mat::kRoof,    mat::kGlass,
-      mat::kFacade,  mat::kRock,   mat::kCactus,   mat::kSand,    mat::kSnow,
-      mat::kGrass,   mat::kConcrete, mat::kAsphalt, mat::kMetal,  mat::kPaint,
-      mat::kHills,   mat::kLampGlow, mat::kWindowLit, mat::kSignLit, mat::kLampPool};
+      mat::kFoliage, mat::kBark,  mat::kWall,     mat::kRoof,      mat::kGlass,    mat::kFacade,  mat::kRock,
+      mat::kCactus,  mat::kSand,  mat::kSnow,     mat::kGrass,     mat::kConcrete, mat::kAsphalt, mat::kMetal,
+      mat::kPaint,   mat::kHills, mat::kLampGlow, mat::kWindowLit, mat::kSignLit,  mat::kLampPool};
   return names;
 }
 
@@ -301,8 +300,7 @@ void PropBatch::clear() {
 }
 
 std::vector<eng::GameObject*> addLampLights(eng::Scene& scene, eng::GameObject* parent,
-                                            const std::vector<LampAnchor>& lamps,
-                                            const LampLights& options) {
+                                            const std::vector<LampAnchor>& lamps, const LampLights& options) {
   std::vector<eng::GameObject*> made;
   for (size_t i = 0; i < lamps.size(); ++i) {
     const LampAnchor& a = lamps[i];

@@ -32,26 +32,26 @@ using eng::Vec4;
 // The shared materials. Geometry carries its colour in the vertices; the textures are pale so
 // that they only add grain.
 namespace mat {
-inline const std::string kFoliage = "scenery/foliage";      // canopies, bushes, leaf litter
-inline const std::string kBark = "scenery/bark";            // trunks, wooden poles
-inline const std::string kWall = "scenery/wall";            // house walls, fences, parapets
-inline const std::string kRoof = "scenery/roof";            // house roofs (tile rows)
-inline const std::string kGlass = "scenery/glass";          // dark glossy windows (day)
-inline const std::string kFacade = "scenery/facade";        // tower walls with a window grid
-inline const std::string kRock = "scenery/rock";            // boulders, mesas, formations
-inline const std::string kCactus = "scenery/cactus";        // ribbed cactus skin
+inline const std::string kFoliage = "scenery/foliage";  // canopies, bushes, leaf litter
+inline const std::string kBark = "scenery/bark";        // trunks, wooden poles
+inline const std::string kWall = "scenery/wall";        // house walls, fences, parapets
+inline const std::string kRoof = "scenery/roof";        // house roofs (tile rows)
+inline const std::string kGlass = "scenery/glass";      // dark glossy windows (day)
+inline const std::string kFacade = "scenery/facade";    // tower walls with a window grid
+inline const std::string kRock = "scenery/rock";        // boulders, mesas, formations
+inline const std::string kCactus = "scenery/cactus";    // ribbed cactus skin
 inline const std::string kSand = "scenery/sand";
 inline const std::string kSnow = "scenery/snow";
 inline const std::string kGrass = "scenery/grass";
-inline const std::string kConcrete = "scenery/concrete";    // kerbs, decks, pillars
-inline const std::string kAsphalt = "scenery/asphalt";      // side roads of junctions
-inline const std::string kMetal = "scenery/metal";          // rails, poles, lamp housings
-inline const std::string kPaint = "scenery/paint";          // painted parts: signs, cars, doors
-inline const std::string kHills = "scenery/hills";          // horizon ridges
-inline const std::string kLampGlow = "scenery/lamp_glow";   // lit lamp lenses (emissive)
-inline const std::string kWindowLit = "scenery/window_lit"; // lit windows at night (emissive)
-inline const std::string kSignLit = "scenery/sign_lit";     // lit sign faces at night
-inline const std::string kLampPool = "scenery/lamp_pool";   // additive pools of lamp light
+inline const std::string kConcrete = "scenery/concrete";     // kerbs, decks, pillars
+inline const std::string kAsphalt = "scenery/asphalt";       // side roads of junctions
+inline const std::string kMetal = "scenery/metal";           // rails, poles, lamp housings
+inline const std::string kPaint = "scenery/paint";           // painted parts: signs, cars, doors
+inline const std::string kHills = "scenery/hills";           // horizon ridges
+inline const std::string kLampGlow = "scenery/lamp_glow";    // lit lamp lenses (emissive)
+inline const std::string kWindowLit = "scenery/window_lit";  // lit windows at night (emissive)
+inline const std::string kSignLit = "scenery/sign_lit";      // lit sign faces at night
+inline const std::string kLampPool = "scenery/lamp_pool";    // additive pools of lamp light
 }  // namespace mat
 
 // Registers the "scenery/..." material factories (once per process; later calls do nothing).

@@ -69,7 +69,7 @@ LampAnchor streetLamp(PropBatch& batch, const Place& at, uint32_t seed);
 // in from each end so that consecutive road pieces continue the rhythm.
 struct GuardRail {
   Side side = Side::Right;
-  float offset = 46.0f;       // |X| of the beam's road-side face
+  float offset = 46.0f;  // |X| of the beam's road-side face
   float zStart = 0.0f;
   float zEnd = 400.0f;
   float postSpacing = 24.0f;  // adjusted so a whole number of spacings fits the length
@@ -81,8 +81,8 @@ std::vector<Vec3> guardRail(PropBatch& batch, const GuardRail& rail);
 
 // Flat ground strip between two X values along Z (verges, shoulders, pavements), world-mapped
 // texture, `y` above the ground plane (keep strips that overlap at different heights).
-void verge(PropBatch& batch, const std::string& material, Vec4 color, float x0, float x1,
-           float zStart, float zEnd, float y = 0.0f);
+void verge(PropBatch& batch, const std::string& material, Vec4 color, float x0, float x1, float zStart,
+           float zEnd, float y = 0.0f);
 // Kerb of stone blocks along Z at X = `x` (its road-side face), alternating colours `a` and
 // `b` per block (equal colours: one plain kerb).
 void kerb(PropBatch& batch, Side side, float x, float zStart, float zEnd, Vec4 a, Vec4 b,
@@ -117,7 +117,7 @@ void overpass(PropBatch& batch, const Overpass& o, uint32_t seed);
 struct BridgeSides {
   float zStart = 0.0f;
   float zEnd = 400.0f;
-  float halfWidth = 48.0f;    // |X| of the parapets' road-side faces
+  float halfWidth = 48.0f;  // |X| of the parapets' road-side faces
   float drop = 70.0f;
   float pierSpacing = 130.0f;
   bool water = true;
@@ -131,9 +131,9 @@ struct Junction {
   Side side = Side::Right;
   float zStart = 0.0f;
   float length = 360.0f;
-  float edgeX = 42.0f;      // |X| of the main road's asphalt edge
+  float edgeX = 42.0f;  // |X| of the main road's asphalt edge
   float laneWidth = 24.0f;
-  float drift = 90.0f;      // how far the side road has moved out by the end
+  float drift = 90.0f;  // how far the side road has moved out by the end
 };
 void junction(PropBatch& batch, const Junction& j, uint32_t seed);
 
@@ -151,10 +151,10 @@ struct Ridge {
   float baseHeight = 80.0f;
   float peakHeight = 260.0f;
   float endHeight = 140.0f;
-  float step = 60.0f;       // crest sample spacing along Z
+  float step = 60.0f;  // crest sample spacing along Z
   Vec4 lowColor{0.3f, 0.45f, 0.32f, 1.0f};
   Vec4 highColor{0.45f, 0.55f, 0.48f, 1.0f};
-  float snowLine = -1.0f;   // faces above this height are snow (negative: none)
+  float snowLine = -1.0f;  // faces above this height are snow (negative: none)
   Vec4 snowColor{0.93f, 0.95f, 1.0f, 1.0f};
 };
 void ridge(PropBatch& batch, const Ridge& r, uint32_t seed);

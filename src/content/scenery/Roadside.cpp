@@ -9,7 +9,6 @@ namespace {
 
 using detail::Rng;
 
-
 }  // namespace
 
 LampAnchor streetLamp(PropBatch& batch, const Place& at, uint32_t seed) {
@@ -23,8 +22,8 @@ LampAnchor streetLamp(PropBatch& batch, const Place& at, uint32_t seed) {
   metal.box(Vec3(0, 1.5f, 0), Vec3(3.2f, 3.0f, 3.2f));  // base plinth
   // Arm: out towards local -X with a slight rise, then the head.
   const Vec3 armFrom(0, h - 1.0f, 0), armTo(-reach, h + 1.5f, 0);
-  metal.extrude({Vec2(-0.5f, -0.5f), Vec2(0.5f, -0.5f), Vec2(0.5f, 0.5f), Vec2(-0.5f, 0.5f)}, armFrom,
-                armTo, true);
+  metal.extrude({Vec2(-0.5f, -0.5f), Vec2(0.5f, -0.5f), Vec2(0.5f, 0.5f), Vec2(-0.5f, 0.5f)}, armFrom, armTo,
+                true);
   metal.color(Vec4(0.3f, 0.31f, 0.34f, 1));
   const Vec3 head(-reach - 2.5f, h + 1.2f, 0);
   metal.box(head, Vec3(8.0f, 1.8f, 3.8f));
@@ -84,16 +83,15 @@ std::vector<Vec3> guardRail(PropBatch& batch, const GuardRail& rail) {
   return posts;
 }
 
-void verge(PropBatch& batch, const std::string& material, Vec4 color, float x0, float x1,
-           float zStart, float zEnd, float y) {
+void verge(PropBatch& batch, const std::string& material, Vec4 color, float x0, float x1, float zStart,
+           float zEnd, float y) {
   if (!(zEnd > zStart) || x0 == x1) return;
   auto b = batch.builder(material, Mat4(1.0f));
   b.color(color);
   detail::groundRect(b, x0, zStart, x1, zEnd, y, 40.0f);
 }
 
-void kerb(PropBatch& batch, Side side, float x, float zStart, float zEnd, Vec4 a, Vec4 b,
-          float blockLength) {
+void kerb(PropBatch& batch, Side side, float x, float zStart, float zEnd, Vec4 a, Vec4 b, float blockLength) {
   if (!(zEnd > zStart)) return;
   const float s = sign(side);
   auto stone = batch.builder(mat::kConcrete, Mat4(1.0f));
@@ -121,7 +119,8 @@ void billboard(PropBatch& batch, const Place& at, uint32_t seed) {
   const float w = 64.0f, h = 26.0f, y0 = 22.0f;
   auto metal = batch.builder(mat::kMetal, m);
   metal.color(Vec4(0.42f, 0.44f, 0.48f, 1));
-  for (float z : {-w * 0.3f, w * 0.3f}) metal.box(Vec3(2.0f, y0 * 0.5f + 2.0f, z), Vec3(1.6f, y0 + 4.0f, 1.6f));
+  for (float z : {-w * 0.3f, w * 0.3f})
+    metal.box(Vec3(2.0f, y0 * 0.5f + 2.0f, z), Vec3(1.6f, y0 + 4.0f, 1.6f));
   metal.box(Vec3(-1.5f, y0 - 0.6f, 0), Vec3(4.0f, 0.6f, w));  // catwalk
   // Back panel.
   auto back = batch.builder(mat::kPaint, m);
@@ -154,7 +153,8 @@ void roadSign(PropBatch& batch, const Place& at, uint32_t seed) {
   const float w = 44.0f, h = 20.0f, y0 = 18.0f;
   auto metal = batch.builder(mat::kMetal, m);
   metal.color(Vec4(0.6f, 0.62f, 0.65f, 1));
-  for (float z : {-w * 0.3f, w * 0.3f}) metal.box(Vec3(1.0f, (y0 + h * 0.5f) * 0.5f, z), Vec3(1.2f, y0 + h * 0.5f, 1.2f));
+  for (float z : {-w * 0.3f, w * 0.3f})
+    metal.box(Vec3(1.0f, (y0 + h * 0.5f) * 0.5f, z), Vec3(1.2f, y0 + h * 0.5f, 1.2f));
   auto face = batch.builder(batch.lightsOn() ? mat::kSignLit : mat::kPaint, m);
   face.color(Vec4(0.95f, 0.95f, 0.95f, 1));
   face.box(Vec3(0.0f, y0 + h * 0.5f, 0), Vec3(0.5f, h, w));  // white border

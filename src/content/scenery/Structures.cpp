@@ -26,7 +26,6 @@ void upQuad(eng::MeshBuilder& b, Vec3 a, Vec3 c1, Vec3 c2, Vec3 d, float uvTile)
   }
 }
 
-
 }  // namespace
 
 void overpass(PropBatch& batch, const Overpass& o, uint32_t seed) {
@@ -55,7 +54,8 @@ void overpass(PropBatch& batch, const Overpass& o, uint32_t seed) {
   auto paint = batch.builder(mat::kPaint, Mat4(1.0f));
   paint.color(fascias[r.pick(4)]);
   for (float s : {-1.0f, 1.0f})
-    paint.box(Vec3(0, o.clearance + deckT * 0.55f, o.z + s * (o.width * 0.5f + 0.2f)), Vec3(span, deckT * 0.5f, 0.4f));
+    paint.box(Vec3(0, o.clearance + deckT * 0.55f, o.z + s * (o.width * 0.5f + 0.2f)),
+              Vec3(span, deckT * 0.5f, 0.4f));
   // The crossing road on the deck and its embankments.
   auto asphalt = batch.builder(mat::kAsphalt, Mat4(1.0f));
   const float rw = o.width * 0.5f - 1.8f;
@@ -88,13 +88,13 @@ void bridgeSides(PropBatch& batch, const BridgeSides& b) {
   }
   auto metal = batch.builder(mat::kMetal, Mat4(1.0f));
   metal.color(Vec4(0.7f, 0.72f, 0.75f, 1));
-  for (float s : {-1.0f, 1.0f})
-    metal.box(Vec3(s * (b.halfWidth + 1.0f), 7.2f, zc), Vec3(1.2f, 1.0f, len));
+  for (float s : {-1.0f, 1.0f}) metal.box(Vec3(s * (b.halfWidth + 1.0f), 7.2f, zc), Vec3(1.2f, 1.0f, len));
   // Piers down to the valley floor.
   concrete.color(Vec4(0.7f, 0.69f, 0.66f, 1));
   for (float z : detail::stations(b.zStart, b.zEnd, b.pierSpacing)) {
     for (float s : {-1.0f, 1.0f})
-      concrete.box(Vec3(s * b.halfWidth * 0.55f, -9.0f - (b.drop - 9.0f) * 0.5f, z), Vec3(9.0f, b.drop - 9.0f, 7.0f));
+      concrete.box(Vec3(s * b.halfWidth * 0.55f, -9.0f - (b.drop - 9.0f) * 0.5f, z),
+                   Vec3(9.0f, b.drop - 9.0f, 7.0f));
     concrete.box(Vec3(0, -11.0f, z), Vec3(b.halfWidth * 1.5f, 4.0f, 8.0f));
   }
   auto floor = batch.builder(b.water ? mat::kGlass : mat::kGrass, Mat4(1.0f));
@@ -158,7 +158,7 @@ void ridge(PropBatch& batch, const Ridge& r, uint32_t seed) {
     const float noise = eng::texgen::fbm(z * freq, 0.5f, 3, seed);
     float h = r.baseHeight + (r.peakHeight - r.baseHeight) * std::clamp((noise - 0.25f) * 2.0f, 0.0f, 1.0f);
     h *= 1.0f + (end ? 0.0f : rng.range(-0.08f, 0.08f));
-    const float w = std::sqrt(std::sin(eng::kPi * t));
+    const float w = end ? 0.0f : std::sqrt(std::max(0.0f, std::sin(eng::kPi * t)));
     h = r.endHeight + (h - r.endHeight) * w;
     const float j1 = end ? 1.0f : rng.range(0.8f, 1.2f);
     const float jc = end ? 0.0f : rng.range(-0.08f, 0.08f);

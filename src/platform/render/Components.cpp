@@ -116,7 +116,9 @@ Camera* Camera::main() {
 Mat4 Camera::viewMatrix() const {
   const Vec3 eye = transform().position();
   const Quat r = transform().rotation();
-  return glm::lookAt(eye, eye + r * Vec3(0, 0, 1), r * Vec3(0, 1, 0));
+  // The world is left-handed (+X to the right when looking along +Z with +Y up); GL's view
+  // space is right-handed, so the view mirrors X. Renderers flip their face winding for it.
+  return glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f)) * glm::lookAt(eye, eye + r * Vec3(0, 0, 1), r * Vec3(0, 1, 0));
 }
 
 Mat4 Camera::projectionMatrix(float aspect) const {

@@ -1,0 +1,144 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+
+#include "car/CarMover.h"
+#include "core/GameRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "run/RunStats.h"
+
+namespace app {
+
+std::optional<AutoplayTarget> parseAutoplay(const std::string& spec, std::string& error) {
+  const size_t colon = spec.find(':');
+  AutoplayTarget t;
+  t.modeName = spec.substr(0, colon);
+  t.locationName = colon == std::string::npos ? "" : spec.substr(colon + 1);
+  struct Mode {
+    const char* name;
+    GameMode mode;
+    DifficultyMode difficulty;
+  };
+  static const Mode modes[] = {{"sprint", GameMode::SPRINT, DifficultyMode::TEK_YON},
+                               {"twoway", GameMode::SPRINT, DifficultyMode::CIFT_YON},
+                               {"timetrial", GameMode::TIME_ATTACK, DifficultyMode::TEK_YON},
+                               {"daily", GameMode::DAILY, DifficultyMode::TEK_YON},
+                               {"police", GameMode::POLICE, DifficultyMode::TEK_YON}};
+  static const std::pair<const char*, Level> places[] = {
+      {"suburb", Level::SUBURB}, {"desert", Level::DESERT}, {"snow", Level::SNOW},
+      {"citynight", Level::CITY_NIGHT}, {"rainy", Level::RAINY}, {"autumn", Level::AUTUMN}};
+  const Mode* m = nullptr;
+  for (const Mode& x : modes)
+    if (t.modeName == x.name) m = &x;
+  if (!m) {
+    error = "unknown autoplay mode \"" + t.modeName + "\" (sprint, twoway, timetrial, daily, police)";
+    return std::nullopt;
+  }
+  bool found = false;
+  for (const auto& [name, level] : places)
+    if (t.locationName == name) {
+      t.level = level;
+      found = true;
+    }
+  if (!found) {
+    error = "unknown autoplay location \"" + t.locationName + "\" (suburb, desert, snow, citynight, rainy, autumn)";
+    return std::nullopt;
+  }
+  t.mode = m->mode;
+  t.difficulty = m->difficulty;
+  return t;
+}
+
+std::string prepareAutoplay(const AutoplayTarget& t) {
+  GameStateManager::gameMode = t.mode;
+  GameStateManager::difficultyMode = t.difficulty;
+  GameStateManager::selectedLevel = t.level;
+  if (t.mode == GameMode::DAILY) {
+    // The daily run's fixed car, as the mode screen sets it.
+    GameStateManager::carMaxspeed = 74;
+    GameStateManager::carAcceleration = 74;
+    GameStateManager::carHandling = 70;
+    GameStateManager::carBraking = 45;
+    GameStateManager::selectedCarNo = -1;
+  }
+  GameStateManager::menuToLoad = SceneNames::GAME;
+  return SceneNames::MENU_LOADER;
+}
+
+void AutoDriver::press(eng::Key k, bool down) {
+  bool& h = held_[static_cast<size_t>(k)];
+  if (h == down) return;
+  h = down;
+  if (down)
+    eng::Input::keyDown(k);
+  else
+    eng::Input::keyUp(k);
+}
+
+void AutoDriver::poll() {
+  eng::GameObject* body = eng::GameObject::findWithTag("vcontroller");
+  CarMover* car = body ? body->get<CarMover>() : nullptr;
+  if (!car || GameStateManager::gameState != GameState::RUNNING) {
+    press(eng::Key::Up, false);
+    press(eng::Key::Left, false);
+    press(eng::Key::Right, false);
+    return;
+  }
+  const std::vector<float>& lanes = fixedLanesUntilSpawner();
+  const int lane = car->getCurLaneNo();
+  if (targetLane_ < 0) targetLane_ = lane;
+  // Hold the centre of the target lane, with a small dead band so the car settles.
+  const float dx = lanes[static_cast<size_t>(std::clamp(targetLane_, 0, 3))] - car->getPosX();
+  press(eng::Key::Left, dx < -1.5f);
+  press(eng::Key::Right, dx > 1.5f);
+  press(eng::Key::Up, true);
+  press(eng::Key::Down, false);
+}
+
+void AutoplayReport::frame(double wallMs, int drawCalls, uint64_t allocationsThisFrame, double gameTime) {
+  frameMs_.push_back(static_cast<float>(wallMs));
+  drawCalls_.push_back(drawCalls);
+  // Allocations count once the run has settled (the first 5 s build and warm up).
+  if (gameTime > 5.0) allocs_.push_back(allocationsThisFrame);
+}
+
+namespace {
+template <class T>
+double percentile(std::vector<T> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(std::floor(p * static_cast<double>(v.size() - 1) + 0.5)));
+  return static_cast<double>(v[i]);
+}
+template <class T>
+double maxOf(const std::vector<T>& v) {
+  return v.empty() ? 0.0 : static_cast<double>(*std::max_element(v.begin(), v.end()));
+}
+}  // namespace
+
+std::string AutoplayReport::summary(const AutoplayTarget& t, uint64_t seed, double gameSeconds,
+                                    double wallSeconds) const {
+  RunStats stats;
+  if (eng::GameObject* mui = eng::GameObject::find("MUIGame"))
+    if (auto* src = mui->get<RunStatsSource>()) stats = src->runStats();
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  const double peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  char buf[1024];
+  std::snprintf(buf, sizeof buf,
+                "{\"mode\":\"%s\",\"location\":\"%s\",\"seed\":%llu,\"game_seconds\":%.2f,\"wall_seconds\":%.3f,"
+                "\"frames\":%zu,\"distance\":%.3f,\"score\":%.0f,\"close_overtakes\":%d,\"crashes\":%d,"
+                "\"coins_banked\":%d,\"frame_ms\":{\"p50\":%.3f,\"p95\":%.3f,\"p99\":%.3f},\"peak_rss_mb\":%.1f,"
+                "\"draw_calls\":{\"p50\":%.0f,\"max\":%.0f},\"allocs_per_frame\":{\"p50\":%.0f,\"max\":%.0f}}",
+                t.modeName.c_str(), t.locationName.c_str(), static_cast<unsigned long long>(seed), gameSeconds,
+                wallSeconds, frameMs_.size(), stats.distance, stats.score, stats.closeOvertakes, stats.crashes,
+                stats.coinsBanked, percentile(frameMs_, 0.5), percentile(frameMs_, 0.95), percentile(frameMs_, 0.99),
+                peakMb, percentile(drawCalls_, 0.5), maxOf(drawCalls_), percentile(allocs_, 0.5), maxOf(allocs_));
+  return buf;
+}
+
+}  // namespace app
