@@ -1,0 +1,64 @@
+// The game window and its OpenGL context (SDL2). Owns no input: the app layer pumps SDL
+// events itself through native().
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace eng {
+
+struct WindowConfig {
+  std::string title = "Redline";
+  int width = 1280;  // in screen coordinates; the drawable may be larger on HiDPI screens
+  int height = 720;
+  bool resizable = true;
+  bool fullscreen = false;  // borderless at desktop resolution
+  bool vsync = true;
+  int msaaSamples = 4;  // 0: none; falls back to none when the display cannot do it
+};
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+};
+
+class Window {
+ public:
+  // Opens the window with an OpenGL 3.3 core context made current. On failure returns
+  // nullptr and, in *error, a line that starts with "no display" when there is no usable
+  // display (the app tells the player to use --headless then).
+  static std::unique_ptr<Window> create(const WindowConfig& config, std::string* error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Drawable size in pixels (what the renderer draws into).
+  PixelSize size() const;
+  void swap();
+  void setFullscreen(bool on);
+  void toggleFullscreen() { setFullscreen(!fullscreen_); }
+  bool fullscreen() const { return fullscreen_; }
+  // Whether the screen may blank or sleep while the game runs.
+  void setScreenSaverEnabled(bool enabled);
+  void setVsync(bool on);
+  // Multisample count actually obtained (0 when MSAA was not available).
+  int msaaSamples() const { return samples_; }
+  // "renderer, version" of the GL implementation, for the log.
+  const std::string& glDescription() const { return glDescription_; }
+
+  // Internal: the SDL window, for the app's event pump and window-id checks only.
+  SDL_Window* native() const { return window_; }
+
+ private:
+  Window() = default;
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  bool fullscreen_ = false;
+  int samples_ = 0;
+  std::string glDescription_;
+};
+
+}  // namespace eng
