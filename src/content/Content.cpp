@@ -2,6 +2,7 @@
 
 #include "content/EmbeddedData.h"
 #include "content/cars/CarPrefabs.h"
+#include "content/traffic/TrafficCar.h"
 #include "platform/ui/Localization.h"
 
 namespace content {
@@ -16,6 +17,7 @@ void registerAll() {
   registerFlowScenes();
   registerRunScenes();
   cars::registerPlayerCars();
+  traffic::registerTrafficTemplates();
 }
 
 std::string startScene() { return "startup"; }

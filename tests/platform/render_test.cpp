@@ -489,7 +489,7 @@ TEST_F(RenderGl, BillboardsAreRoundDotsAndStretchAlongTheirStreak) {
   dot.size = Vec2(4);
   Billboard streak = dot;
   streak.position = Vec3(4, 0, 10);
-  streak.stretch = Vec2(0, 8);
+  streak.stretch = Vec3(0, 8, 0);
   dots.billboards = {dot, streak};
   BillboardBatch more = dots;  // same look: merged into the same draw call
   more.billboards = {};

@@ -7,10 +7,10 @@
 // turned 180 degrees about Y.
 //
 // The tree of one car (objects that are off until the behaviour shows them in brackets):
-//   root            body renderer (sub-meshes: lamps, paint, trim, glass), Rigidbody,
-//                   TrafficCarData, tag TRAFFIC_TAG
+//   root            body renderer (materials: lamps, paint, trim, glass; the night look
+//                   replaces the first), Rigidbody, TrafficCarData, tag TRAFFIC_TAG
 //   shadow          soft dark blob on the road
-//   stop_lights     [lit brake lamps]
+//   stop_lights     [lit brake lamps over the dim tail lamps, with small glows]
 //   lesignal        left turn-signal lamps (renderer off)  ─ signal_mirror [road reflection]
 //   risignal        right turn-signal lamps (renderer off) ─ signal_mirror [road reflection]
 //   leftFlare, rightFlare, leftFlareMirror, rightFlareMirror                  [rear glows]
@@ -81,6 +81,8 @@ struct TrafficCarSpec {
   bool isWide = false;       // halfWidth > WIDE_HALF_WIDTH
   int nightMaterialIndex = 0;  // "trafficMat/traffic_night_" + this
   int paintCount = 1;          // paint variants of the model
+
+  bool operator==(const TrafficCarSpec&) const = default;
 };
 
 // The settings on the root of every traffic car.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
+#include <vector>
 
 #include "platform/render/MeshBuilder.h"
 
@@ -42,7 +42,8 @@ constexpr Vec4 GLASS = rgb(0.1f, 0.13f, 0.17f);
 constexpr Vec4 GLASS_LIGHT = rgb(0.16f, 0.2f, 0.26f);
 }  // namespace shade
 
-enum class Lamp { Head, Tail, Stop, Signal, Marker, Reverse, HighStop, TaxiSign };
+// Lamp kinds: their colour when off, and whether they get a lit copy (brake lamps, signals).
+enum class Lamp { Head, Tail, Stop, Signal, Marker, Reverse, HighStop, Sign };
 
 // How far a lit overlay stands out of the lamp it lights, so that it covers it.
 constexpr float kGlowGrow = 0.07f;
@@ -74,6 +75,13 @@ Corners mirrorX(const Corners& c) {
 }
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+// Narrows the front (or rear) end of a solid in plan: rounder noses and tails.
+Corners taperEnd(Corners c, bool front, float d) {
+  for (int i : front ? std::array<int, 4>{2, 3, 6, 7} : std::array<int, 4>{0, 1, 4, 5})
+    c[static_cast<size_t>(i)].x += c[static_cast<size_t>(i)].x > 0.0f ? -d : d;
+  return c;
+}
 
 // A solid between a bottom and a top rectangle, both centred on X = 0: a body section, a
 // greenhouse, a box. The helpers give the faces' positions at a height and build panels that
@@ -216,6 +224,12 @@ class Parts {
     geo_.sirenRightPos = rightCentre;
   }
 
+  // Head lamps on a hull's front face, each in a dark bezel.
+  void headLampPair(const Hull& h, float x0, float x1, float ya, float yb) {
+    solidPair(SLOT_TRIM, shade::BLACK, h.frontPanel(x0 - 0.22f, x1 + 0.22f, ya - 0.22f, yb + 0.22f, 0.03f, 0.5f));
+    lampPair(Lamp::Head, h.frontPanel(x0, x1, ya, yb, 0.09f, 0.5f));
+  }
+
   VehicleGeometry& geo() { return geo_; }
 
   VehicleGeometry finish() {
@@ -247,7 +261,7 @@ class Parts {
       case Lamp::Marker: return lampColor::MARKER;
       case Lamp::Reverse: return lampColor::REVERSE;
       case Lamp::HighStop: return lampColor::HIGH_STOP;
-      case Lamp::TaxiSign: return lampColor::TAXI_SIGN;
+      case Lamp::Sign: return lampColor::SIGN;
     }
     return lampColor::TAIL;
   }
@@ -263,9 +277,9 @@ enum class TailStyle { Blocks, Vertical, Round, Bar };
 struct CarShape {
   VehicleSize size;
   float clear = 1.7f;   // underside of the body
-  float belt = 7.0f;    // shoulder line along the cabin
-  float noseY = 5.9f;   // top of the nose
-  float tailY = 6.8f;   // top of the tail
+  float belt = 6.7f;    // shoulder line along the cabin
+  float noseY = 5.7f;   // top of the nose
+  float tailY = 6.6f;   // top of the tail
   float roofY = 9.8f;
   float wsBase = 5.0f, wsTop = 1.5f;    // windscreen: base and top (z)
   float rsTop = -7.0f, rsBase = -9.6f;  // rear screen: top and base (z)
@@ -274,10 +288,13 @@ struct CarShape {
   float wheelR = 2.35f, wheelW = 2.0f;
   float frontOverhang = 3.3f, rearOverhang = 3.6f;  // axle to bumper, beyond the radius
   TailStyle tail = TailStyle::Blocks;
+  bool paintedBumpers = true;  // else dark plastic
   Vec4 bumper = shade::DARK;
+  float plan = 0.55f;          // nose and tail narrowing in plan
   bool cladding = false;
   bool roofRails = false;
   bool bPillar = true;
+  int doors = 4;             // door shut lines on each side: 2 or 4 (0: none)
   float grilleWidth = 0.0f;  // 0: between the headlamps
 };
 
@@ -299,9 +316,9 @@ CarBody carBody(Parts& p, const CarShape& c) {
   b.middle = Hull{hw, hw - taper, c.rsBase, c.wsBase, c.rsBase, c.wsBase, c.clear, c.belt, c.belt};
   b.tail = Hull{hw, hw - taper, -back + c.tailInset, c.rsBase, -back + c.tailInset + 0.6f, c.rsBase,
                 c.clear, c.tailY, c.belt};
-  p.solid(SLOT_PAINT, shade::PAINT, b.nose.corners());
+  p.solid(SLOT_PAINT, shade::PAINT, taperEnd(b.nose.corners(), true, c.plan));
   p.solid(SLOT_PAINT, shade::PAINT, b.middle.corners());
-  p.solid(SLOT_PAINT, shade::PAINT, b.tail.corners());
+  p.solid(SLOT_PAINT, shade::PAINT, taperEnd(b.tail.corners(), false, c.plan * 0.6f));
 
   // Greenhouse and roof.
   const float gTop = c.roofY - 0.45f;
@@ -316,6 +333,17 @@ CarBody carBody(Parts& p, const CarShape& c) {
   if (c.bPillar) {
     const float zp = (c.rsTop + c.wsTop) * 0.5f - 0.6f;
     p.solid(SLOT_PAINT, shade::PAINT, b.glass.band(zp - 0.45f, zp + 0.45f, c.belt, gTop, 0.06f));
+  }
+  // Door shut lines and handles on the sides.
+  if (c.doors > 0) {
+    const float zp = (c.rsTop + c.wsTop) * 0.5f - 0.6f;
+    std::vector<float> lines = {c.wsBase - 0.6f, zp};
+    if (c.doors == 4) lines.push_back(c.rsBase + 0.9f);
+    for (float z : lines)
+      p.solidPair(SLOT_TRIM, shade::DARK, b.middle.sidePanel(z - 0.08f, z + 0.08f, c.clear + 0.5f, c.belt - 0.05f, 0.02f, 0.2f));
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+      p.solidPair(SLOT_TRIM, shade::GREY,
+                  b.middle.sidePanel(lines[i + 1] + 0.5f, lines[i + 1] + 1.3f, c.belt - 1.0f, c.belt - 0.7f, 0.06f, 0.2f));
   }
   if (c.roofRails) {
     p.boxPair(SLOT_TRIM, shade::DARK, Vec3(rw - 0.55f, c.roofY + 0.35f, (c.rsTop + c.wsTop) * 0.5f),
@@ -335,12 +363,19 @@ CarBody carBody(Parts& p, const CarShape& c) {
                 boxCorners(Vec3(hw - 0.15f, c.clear + c.wheelR * 0.67f, z),
                            Vec3(0.42f, c.wheelR * 1.35f, c.wheelR * 2.3f)));
 
-  // Bumpers, sills.
+  // Bumpers with a dark lip under them.
   const float bumperTop = c.clear + 1.9f;
-  p.box(SLOT_TRIM, c.bumper, Vec3(0, (c.clear - 0.45f + bumperTop) * 0.5f, -back + 0.8f),
-        Vec3(hw * 2.0f + 0.12f, bumperTop - c.clear + 0.45f, 1.6f));
-  p.box(SLOT_TRIM, c.bumper, Vec3(0, (c.clear - 0.45f + bumperTop) * 0.5f, front - 0.8f),
-        Vec3(hw * 2.0f + 0.12f, bumperTop - c.clear + 0.45f, 1.6f));
+  const Slot bumperSlot = c.paintedBumpers ? SLOT_PAINT : SLOT_TRIM;
+  const Vec4 bumperShade = c.paintedBumpers ? shade::PAINT : c.bumper;
+  for (bool atFront : {false, true}) {
+    const float z = atFront ? front - 0.8f : -back + 0.8f;
+    const Vec3 size(hw * 2.0f + 0.12f, bumperTop - c.clear + 0.1f, 1.6f);
+    p.solid(bumperSlot, bumperShade,
+            taperEnd(boxCorners(Vec3(0, (c.clear - 0.1f + bumperTop) * 0.5f, z), size), atFront, c.plan * (atFront ? 1.0f : 0.6f)));
+    p.solid(SLOT_TRIM, shade::BLACK,
+            taperEnd(boxCorners(Vec3(0, c.clear - 0.25f, z - (atFront ? 0.15f : -0.15f)), Vec3(hw * 2.0f - 0.6f, 0.5f, 1.5f)),
+                     atFront, c.plan));
+  }
   if (c.cladding) {
     p.box(SLOT_TRIM, shade::DARK, Vec3(0, c.clear + 0.6f, (front - back) * 0.5f),
           Vec3(hw * 2.0f + 0.12f, 1.3f, front + back - 2.4f));
@@ -351,7 +386,7 @@ CarBody carBody(Parts& p, const CarShape& c) {
 
   // Front: headlamps, grille, signals, plate.
   const float headTop = c.noseY - 0.35f, headBottom = c.noseY - 1.55f;
-  p.lampPair(Lamp::Head, b.nose.frontPanel(hw - 3.0f, hw - 0.45f, headBottom, headTop, 0.06f, 0.5f));
+  p.headLampPair(b.nose, hw - 3.0f, hw - 0.6f, headBottom, headTop);
   const float gw = c.grilleWidth > 0.0f ? c.grilleWidth : hw - 3.15f;
   p.solid(SLOT_TRIM, shade::BLACK, b.nose.frontPanel(-gw, gw, bumperTop - 0.1f, headTop - 0.2f, 0.05f, 0.5f));
   p.lampPair(Lamp::Signal, boxCorners(Vec3(hw - 1.0f, bumperTop - 0.7f, front + 0.02f), Vec3(1.3f, 0.55f, 0.3f)));
@@ -428,6 +463,7 @@ VehicleGeometry compact(const VehicleSize& s) {
   c.rearOverhang = 1.9f;
   c.tail = TailStyle::Vertical;
   c.bumper = shade::GREY;
+  c.doors = 2;
   carBody(p, c);
   highStop(p, c, 1.8f);
   // Two-tone: a white roof cap.
@@ -540,9 +576,10 @@ VehicleGeometry pickup(const VehicleSize& s) {
   c.rearOverhang = 3.0f;
   c.tail = TailStyle::Vertical;
   c.bPillar = false;
+  c.doors = 2;
   c.bumper = shade::SILVER;
   c.grilleWidth = 3.2f;
-  CarBody b = carBody(p, c);
+  carBody(p, c);
   // The bed: its dark opening over the tail section, with rims along the walls.
   const float hw = s.bodyHalfWidth;
   const float bedMid = (-s.back + c.rsBase) * 0.5f + 0.45f, bedLen = (c.rsBase + s.back) - 2.4f;
@@ -554,7 +591,6 @@ VehicleGeometry pickup(const VehicleSize& s) {
   p.boxPair(SLOT_TRIM, shade::BLACK, Vec3(hw - 0.8f, (c.belt + c.roofY - 0.5f) * 0.5f, rackZ),
             Vec3(0.45f, c.roofY - 0.5f - c.belt, 0.45f));
   p.box(SLOT_TRIM, shade::BLACK, Vec3(0, c.roofY - 0.75f, rackZ), Vec3(hw * 2.0f - 1.6f, 0.5f, 0.45f));
-  (void)b;
   return p.finish();
 }
 
@@ -563,14 +599,13 @@ VehicleGeometry taxi(const VehicleSize& s) {
   CarShape c;
   c.size = s;
   c.roofY = 9.9f;
-  carBody(p, c);
+  const CarBody b = carBody(p, c);
   highStop(p, c);
   // Roof sign, lit at night.
   p.box(SLOT_TRIM, shade::BLACK, Vec3(0, c.roofY + 0.2f, -2.6f), Vec3(3.2f, 0.4f, 1.2f));
-  p.lamp(Lamp::TaxiSign, boxCorners(Vec3(0, c.roofY + 0.95f, -2.6f), Vec3(4.2f, 1.1f, 1.5f)));
+  p.lamp(Lamp::Sign, boxCorners(Vec3(0, c.roofY + 0.95f, -2.6f), Vec3(4.2f, 1.1f, 1.5f)));
   // Checker band along the doors.
-  const float hw = s.bodyHalfWidth;
-  const Hull mid{hw, hw - 0.35f, c.rsBase, c.wsBase, c.rsBase, c.wsBase, c.clear, c.belt, c.belt};
+  const Hull& mid = b.middle;
   const float y0 = c.belt - 1.4f, y1 = c.belt - 0.75f;
   int i = 0;
   for (float z = c.rsBase + 0.3f; z + 0.9f < c.wsBase; z += 0.9f, ++i) {
@@ -587,11 +622,10 @@ VehicleGeometry police(const VehicleSize& s) {
   c.size = s;
   c.roofY = 9.8f;
   c.bumper = shade::BLACK;
-  carBody(p, c);
+  const CarBody b = carBody(p, c);
   highStop(p, c);
-  const float hw = s.bodyHalfWidth;
   // White doors on the dark paint, and a blue line through them.
-  const Hull mid{hw, hw - 0.35f, c.rsBase, c.wsBase, c.rsBase, c.wsBase, c.clear, c.belt, c.belt};
+  const Hull& mid = b.middle;
   p.solidPair(SLOT_TRIM, shade::WHITE, mid.sidePanel(c.rsBase + 0.6f, c.wsBase - 0.4f, c.clear + 0.8f, c.belt - 0.1f, 0.05f, 0.2f));
   p.solidPair(SLOT_TRIM, shade::BLUE, mid.sidePanel(c.rsBase + 0.6f, c.wsBase - 0.4f, c.clear + 2.4f, c.clear + 3.0f, 0.08f, 0.2f));
   // Light bar across the roof.
@@ -625,6 +659,7 @@ VehicleGeometry sports(const VehicleSize& s) {
   c.tail = TailStyle::Round;
   c.bumper = shade::BLACK;
   c.bPillar = false;
+  c.doors = 0;  // side intakes instead
   CarBody b = carBody(p, c);
   const float hw = s.bodyHalfWidth;
   const Hull& t = b.tail;
@@ -646,8 +681,7 @@ VehicleGeometry sports(const VehicleSize& s) {
                                         -s.back + 3.0f, c.tailY + 1.2f, c.tailY + 1.55f, c.tailY + 1.7f}
                                        .corners());
   // Side intakes ahead of the rear wheels.
-  const Hull mid{hw, hw - 0.35f, c.rsBase, c.wsBase, c.rsBase, c.wsBase, c.clear, c.belt, c.belt};
-  p.solidPair(SLOT_TRIM, shade::BLACK, mid.sidePanel(-8.6f, -5.6f, c.clear + 1.2f, c.belt - 1.0f, 0.05f, 0.3f));
+  p.solidPair(SLOT_TRIM, shade::BLACK, b.middle.sidePanel(-8.6f, -5.6f, c.clear + 1.2f, c.belt - 1.0f, 0.05f, 0.3f));
   // Bonnet vents.
   p.boxPair(SLOT_TRIM, shade::BLACK, Vec3(2.0f, c.belt - 0.55f, 8.6f), Vec3(1.6f, 0.1f, 2.6f));
   return p.finish();
@@ -727,7 +761,7 @@ BoxBody boxBody(Parts& p, const BoxShape& c, bool sideWindows) {
 
   // Front lamps and grille.
   const float headTop = c.noseY - 0.45f, headBottom = c.noseY - 1.8f;
-  p.lampPair(Lamp::Head, b.nose.frontPanel(hw - 3.2f, hw - 0.7f, headBottom, headTop, 0.06f, 0.5f));
+  p.headLampPair(b.nose, hw - 3.2f, hw - 0.8f, headBottom, headTop);
   p.solid(SLOT_TRIM, shade::BLACK, b.nose.frontPanel(-(hw - 3.35f), hw - 3.35f, bumperTop, headTop, 0.05f, 0.5f));
   p.lampPair(Lamp::Signal, boxCorners(Vec3(hw - 1.1f, bumperTop - 0.7f, front + 0.02f), Vec3(1.4f, 0.6f, 0.3f)));
   p.box(SLOT_TRIM, shade::PLATE, Vec3(0, c.clear + 0.9f, front + 0.04f), Vec3(3.4f, 1.0f, 0.2f));
@@ -847,8 +881,9 @@ Hull truckCab(Parts& p, float front, float length, float hw, float clear, float 
   return cab;
 }
 
-// The rear of a box or trailer: underride bar with the lamps, doors, top marker lamps.
-void truckRear(Parts& p, const Hull& box, float back, float hw, float barY) {
+// The rear of a box or trailer: underride bar with the lamps, doors (a roller shutter or two
+// swing doors with lock bars), top marker lamps, red and white contour tape.
+void truckRear(Parts& p, const Hull& box, float back, float hw, float barY, bool shutter) {
   p.box(SLOT_TRIM, shade::GREY, Vec3(0, barY, -back + 0.4f), Vec3(hw * 2.0f - 1.0f, 1.2f, 0.8f));
   p.lampPair(Lamp::Stop, boxCorners(Vec3(hw - 1.6f, barY + 1.3f, -back + 0.3f), Vec3(2.0f, 1.0f, 0.4f)));
   p.lampPair(Lamp::Signal, boxCorners(Vec3(hw - 3.3f, barY + 1.3f, -back + 0.3f), Vec3(1.2f, 1.0f, 0.4f)));
@@ -856,11 +891,22 @@ void truckRear(Parts& p, const Hull& box, float back, float hw, float barY) {
   p.geo().tailLamp = Vec3(-(hw - 1.6f), barY + 1.3f, -back + 0.0f);
   p.geo().rearSignal = Vec3(-(hw - 3.3f), barY + 1.3f, -back + 0.0f);
   p.box(SLOT_TRIM, shade::PLATE, Vec3(0, barY + 1.2f, -back + 0.25f), Vec3(3.4f, 1.0f, 0.3f));
-  // Door seam, hinges, lock bars.
   const float top = box.top();
-  p.solid(SLOT_TRIM, shade::GREY, box.rearPanel(-0.1f, 0.1f, box.y0 + 0.4f, top - 0.4f, 0.03f, 0.3f));
-  for (float x : {-3.4f, -1.0f, 1.0f, 3.4f})
-    p.solid(SLOT_TRIM, shade::SILVER, box.rearPanel(x - 0.12f, x + 0.12f, box.y0 + 0.8f, top - 0.8f, 0.08f, 0.3f));
+  if (shutter) {
+    p.solid(SLOT_TRIM, shade::SILVER, box.rearPanel(-(hw - 1.0f), hw - 1.0f, box.y0 + 0.5f, top - 1.6f, 0.03f, 0.3f));
+    for (float y = box.y0 + 1.4f; y < top - 2.0f; y += 1.5f)
+      p.solid(SLOT_TRIM, shade::GREY, box.rearPanel(-(hw - 1.0f), hw - 1.0f, y, y + 0.2f, 0.06f, 0.3f));
+  } else {
+    p.solid(SLOT_TRIM, shade::GREY, box.rearPanel(-0.1f, 0.1f, box.y0 + 0.4f, top - 0.4f, 0.03f, 0.3f));
+    for (float x : {-3.4f, -1.0f, 1.0f, 3.4f})
+      p.solid(SLOT_TRIM, shade::SILVER, box.rearPanel(x - 0.12f, x + 0.12f, box.y0 + 0.8f, top - 0.8f, 0.08f, 0.3f));
+  }
+  // Contour tape along the bottom edge.
+  for (int i = 0; i < 8; ++i) {
+    const float x0 = -(hw - 0.2f) + i * (hw - 0.2f) * 0.25f;
+    p.solid(SLOT_TRIM, i % 2 ? shade::WHITE : shade::RED,
+            box.rearPanel(x0, x0 + (hw - 0.2f) * 0.25f - 0.05f, box.y0 + 0.1f, box.y0 + 0.5f, 0.05f, 0.3f));
+  }
   p.solid(SLOT_TRIM, shade::GREY, box.rearPanel(-(hw - 0.1f), hw - 0.1f, top - 0.5f, top, 0.05f, 0.3f));
   for (float x : {hw - 0.8f, -(hw - 0.8f)})
     p.lamp(Lamp::Tail, boxCorners(Vec3(x, top - 1.1f, box.rearZ(top) - 0.15f), Vec3(0.8f, 0.5f, 0.3f)));
@@ -890,7 +936,7 @@ VehicleGeometry boxTruck(const VehicleSize& s) {
                                          s.front - cabLen + 0.2f, s.front - cabLen + 2.6f, cabRoof - 0.1f,
                                          24.0f, 24.0f}
                                         .corners());
-  truckRear(p, box, s.back, hw, 2.4f);
+  truckRear(p, box, s.back, hw, 2.4f, true);
   sideMarkers(p, hw + 0.05f, 4.5f, -s.back + 3.0f, boxFront - 2.0f, 7.0f);
   // Wheels: single front, twin rear.
   const float r = 2.9f, w = 1.8f;
@@ -928,7 +974,7 @@ VehicleGeometry articulated(const VehicleSize& s) {
   p.solid(SLOT_TRIM, shade::GREY, trailer.band(-s.back + 0.6f, trailerFront, 26.9f, 27.5f, 0.04f));
   p.solid(SLOT_PAINT, shade::PAINT, trailer.band(-s.back + 4.0f, trailerFront - 4.0f, 20.0f, 23.0f, 0.05f));
   p.solid(SLOT_TRIM, shade::GREY, trailer.band(tractorBack + 2.0f, -s.back + 22.0f, 2.6f, 5.1f, -0.4f));
-  truckRear(p, trailer, s.back, hw, 2.6f);
+  truckRear(p, trailer, s.back, hw, 2.6f, false);
   sideMarkers(p, hw + 0.05f, 5.4f, -s.back + 3.0f, trailerFront - 2.0f, 9.0f);
   // Landing legs.
   p.boxPair(SLOT_TRIM, shade::DARK, Vec3(hw - 2.0f, 3.0f, trailerFront - 14.0f), Vec3(0.5f, 4.0f, 0.5f));
@@ -952,7 +998,7 @@ VehicleGeometry bus(const VehicleSize& s) {
   p.box(SLOT_TRIM, shade::SILVER, Vec3(0, roofY + 1.3f, -s.back + 12.0f), Vec3(hw * 2.0f - 5.0f, 1.4f, 12.0f));
   // Windscreen, destination sign (lit), side windows with pillars, rear window.
   p.solid(SLOT_GLASS, shade::GLASS, body.frontPanel(-(hw - 0.6f), hw - 0.6f, 6.8f, roofY - 3.0f, 0.06f, 0.3f));
-  p.lamp(Lamp::TaxiSign, body.frontPanel(-(hw - 1.6f), hw - 1.6f, roofY - 2.6f, roofY - 0.8f, 0.07f, 0.3f));
+  p.lamp(Lamp::Sign, body.frontPanel(-(hw - 1.6f), hw - 1.6f, roofY - 2.6f, roofY - 0.8f, 0.07f, 0.3f));
   const float winLow = 9.6f, winTop = roofY - 1.8f;
   p.solid(SLOT_GLASS, shade::GLASS, body.band(-s.back + 3.5f, s.front - 6.5f, winLow, winTop, 0.05f));
   for (float z = -s.back + 9.0f; z < s.front - 8.0f; z += 9.5f)
@@ -969,7 +1015,7 @@ VehicleGeometry bus(const VehicleSize& s) {
   for (float y = clear + 4.4f; y < clear + 8.3f; y += 0.8f)
     p.solid(SLOT_TRIM, shade::GREY, body.rearPanel(-(hw - 2.6f), hw - 2.6f, y, y + 0.3f, 0.08f, 0.3f));
   // Lamps.
-  p.lampPair(Lamp::Head, body.frontPanel(hw - 3.2f, hw - 0.6f, clear + 3.0f, clear + 4.2f, 0.06f, 0.4f));
+  p.headLampPair(body, hw - 3.2f, hw - 0.7f, clear + 3.0f, clear + 4.2f);
   p.lampPair(Lamp::Signal, body.frontPanel(hw - 1.2f, hw - 0.3f, clear + 4.4f, clear + 5.4f, 0.06f, 0.4f));
   p.geo().headLamp = Vec3(-(hw - 1.9f), clear + 3.6f, body.frontZ(clear + 3.6f) + 0.15f);
   p.lampPair(Lamp::Stop, body.rearPanel(hw - 1.6f, hw - 0.3f, clear + 4.0f, clear + 8.0f, 0.06f, 0.4f));

@@ -46,7 +46,7 @@ VehicleGeometry buildVehicle(VehicleKind kind, const VehicleSize& size);
 // Vertex colours of the lamps (the day material lights them a little, the night one
 // shows them at full strength).
 namespace lampColor {
-inline const eng::Vec4 HEAD{0.93f, 0.94f, 0.9f, 1.0f};
+inline const eng::Vec4 HEAD{0.72f, 0.78f, 0.86f, 1.0f};
 inline const eng::Vec4 TAIL{0.62f, 0.05f, 0.05f, 1.0f};
 inline const eng::Vec4 SIGNAL{0.9f, 0.45f, 0.06f, 1.0f};
 inline const eng::Vec4 MARKER{0.95f, 0.55f, 0.1f, 1.0f};
@@ -58,7 +58,7 @@ inline const eng::Vec4 SIREN_RED_OFF{0.45f, 0.06f, 0.06f, 1.0f};
 inline const eng::Vec4 SIREN_BLUE_OFF{0.08f, 0.12f, 0.5f, 1.0f};
 inline const eng::Vec4 SIREN_RED_ON{1.0f, 0.12f, 0.1f, 1.0f};
 inline const eng::Vec4 SIREN_BLUE_ON{0.2f, 0.4f, 1.0f, 1.0f};
-inline const eng::Vec4 TAXI_SIGN{0.98f, 0.9f, 0.55f, 1.0f};
+inline const eng::Vec4 SIGN{0.98f, 0.9f, 0.55f, 1.0f};  // taxi roof sign, bus destination
 }  // namespace lampColor
 
 }  // namespace content::traffic

@@ -29,6 +29,10 @@ using eng::Vec4;
 
 constexpr Vec4 rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
 
+// The shadow falls a little to the left of the car (sun from the right). An oncoming car is
+// turned around, so its shadow's local X flips to keep it on the same side of the road.
+constexpr float kShadowOffsetX = -0.9f;
+
 struct Model {
   TrafficCarSpec spec;
   VehicleSize size;
@@ -46,6 +50,7 @@ Model model(const char* name, VehicleKind kind, VehicleSize size, int horn, std:
   m.spec.backLength = size.back;
   m.spec.halfWidth = size.halfWidth;
   m.spec.hornType = horn;
+  m.spec.twoWayShadowPosX = -kShadowOffsetX;
   m.spec.isWide = size.halfWidth > WIDE_HALF_WIDTH;
   m.spec.paintCount = static_cast<int>(paints.size());
   m.size = size;
@@ -54,7 +59,7 @@ Model model(const char* name, VehicleKind kind, VehicleSize size, int horn, std:
 }
 
 const Vec4 WHITE = rgb(0.93f, 0.93f, 0.92f);
-const Vec4 SILVER = rgb(0.68f, 0.7f, 0.73f);
+const Vec4 SILVER = rgb(0.58f, 0.6f, 0.64f);
 const Vec4 BLACK = rgb(0.07f, 0.07f, 0.08f);
 
 // The templates in pool order: the index is the car number the spawner gives each car.
@@ -83,14 +88,14 @@ std::vector<Model> makeCatalogue() {
                     {WHITE, SILVER, rgb(0.12f, 0.2f, 0.42f), rgb(0.72f, 0.1f, 0.08f)}));
   c.push_back(model("box truck", VehicleKind::BoxTruck, {22.0f, 30.0f, 8.3f, 8.9f}, HORN_TRUCK,
                     {WHITE, rgb(0.78f, 0.1f, 0.08f), rgb(0.15f, 0.3f, 0.7f), rgb(0.15f, 0.5f, 0.25f)}));
-  c.back().nightGain = Vec4(1.85f, 1.75f, 1.5f, 1.0f);
+  c.back().nightGain = Vec4(1.65f, 1.5f, 1.15f, 1.0f);
   c.push_back(model("articulated truck", VehicleKind::ArticulatedTruck, {44.0f, 50.0f, 8.3f, 8.9f}, HORN_TRUCK,
                     {rgb(0.78f, 0.1f, 0.08f), rgb(0.15f, 0.3f, 0.72f), WHITE, rgb(0.15f, 0.48f, 0.25f),
                      rgb(0.95f, 0.5f, 0.08f)}));
-  c.back().nightGain = Vec4(1.85f, 1.75f, 1.5f, 1.0f);
+  c.back().nightGain = Vec4(1.65f, 1.5f, 1.15f, 1.0f);
   c.push_back(model("bus", VehicleKind::Bus, {40.0f, 40.0f, 8.3f, 8.9f}, HORN_TRUCK,
                     {rgb(0.95f, 0.5f, 0.1f), rgb(0.15f, 0.42f, 0.82f), rgb(0.2f, 0.6f, 0.35f), rgb(0.82f, 0.12f, 0.1f)}));
-  c.back().nightGain = Vec4(1.8f, 1.75f, 1.6f, 1.0f);
+  c.back().nightGain = Vec4(1.7f, 1.6f, 1.3f, 1.0f);
   c.push_back(model("ambulance", VehicleKind::Ambulance, {20.0f, 20.0f, 7.0f, 7.9f}, HORN_MINIBUS,
                     {rgb(0.96f, 0.96f, 0.95f)}));
   c.back().spec.isAmbulance = true;
@@ -109,9 +114,6 @@ const std::vector<Model>& catalogue() {
 
 // ---- shared look -----------------------------------------------------------------------
 
-// The shadow falls a little to the left of the car (sun from the right). An oncoming car is
-// turned around, so its shadow's local X flips to keep it on the same side of the road.
-constexpr float kShadowOffsetX = -0.9f;
 constexpr float kShadowY = 0.2f;  // over the road paint
 // Half size of the shadow texture's opaque middle (in texture units), and the soft border's
 // width on the road.
@@ -175,7 +177,7 @@ void registerMaterials() {
   });
   eng::Materials::registerFactory("traffic/shadow", [] {
     auto m = makeMaterial("traffic/shadow");
-    m->color = Vec4(0.0f, 0.0f, 0.0f, 0.62f);
+    m->color = Vec4(0.0f, 0.0f, 0.0f, 0.72f);
     m->texture = softRectTexture(64, 0.5f - kShadowCore);
     m->blend = eng::BlendMode::Alpha;
     m->renderQueue = -10;  // under everything else that is see-through
@@ -416,7 +418,7 @@ GameObject* buildTrafficCar(eng::Scene& s, int index, int paint) {
 
   const float hw = m.size.bodyHalfWidth;
   GameObject* shadow = child(s, root, names::SHADOW, Vec3(kShadowOffsetX, kShadowY, 0.0f));
-  addRenderer(shadow, shadowMesh(hw + 0.3f, spec.frontLength - 1.0f, spec.backLength - 1.0f, kShadowBorder),
+  addRenderer(shadow, shadowMesh(hw + 0.6f, spec.frontLength - 0.5f, spec.backLength - 0.5f, kShadowBorder),
               "traffic/shadow");
 
   GameObject* stops = child(s, root, names::STOP_LIGHTS, Vec3(0.0f));

@@ -1315,7 +1315,7 @@ struct GlRenderer::Impl {
     Vec3 axisX = cameraRight * (b.size.x * 0.5f);
     Vec3 axisY = cameraUp * (b.size.y * 0.5f);
     // A streak lies along the velocity as seen on screen: its length adds to the height.
-    const Vec3 streak(b.stretch.x, b.stretch.y, 0.0f);
+    const Vec3 streak = b.stretch;
     const Vec3 onScreen = streak - cameraForward * glm::dot(streak, cameraForward);
     const float streakLength = glm::length(onScreen);
     if (streakLength > 1e-4f) {

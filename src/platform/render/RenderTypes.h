@@ -168,7 +168,7 @@ struct Billboard {
   Vec4 color{1.0f};
   Vec2 size{1.0f};
   float rotation = 0.0f;  // radians, around the view axis
-  Vec2 stretch{0.0f};     // world-space velocity streak (rain), 0: none
+  Vec3 stretch{0.0f};     // world-space velocity streak (rain), 0: none
 };
 
 struct BillboardBatch {
