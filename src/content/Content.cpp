@@ -2,6 +2,7 @@
 
 #include "content/EmbeddedData.h"
 #include "content/cars/CarPrefabs.h"
+#include "content/effects/Effects.h"
 #include "content/traffic/TrafficCar.h"
 #include "platform/ui/Localization.h"
 
@@ -18,6 +19,7 @@ void registerAll() {
   registerRunScenes();
   cars::registerPlayerCars();
   traffic::registerTrafficTemplates();
+  effects::registerEffects();
 }
 
 std::string startScene() { return "startup"; }
