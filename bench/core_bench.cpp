@@ -70,6 +70,29 @@ void BM_CoreFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreFrame)->Unit(benchmark::kMicrosecond);
 
+// One physics step of trigger detection with 60 colliders spread along the road like traffic:
+// 15 cars of 4 triggers each, some touching.
+void BM_Triggers60(benchmark::State& state) {
+  eng::Engine engine;
+  eng::Scene& s = engine.scene();
+  eng::Random::seed(3);
+  for (int car = 0; car < 15; ++car) {
+    eng::GameObject* root = s.create("car");
+    root->add<eng::Rigidbody>();
+    root->transform().setPosition({eng::Random::range(-32.0f, 32.0f), 0, eng::Random::range(0.0f, 600.0f)});
+    const eng::Vec3 offsets[4] = {{-6, 3, 0}, {6, 3, 0}, {0, 3, -16}, {0, 3, 16}};
+    for (const eng::Vec3& off : offsets) {
+      eng::GameObject* t = s.create("trigger", root);
+      t->transform().setLocalPosition(off);
+      t->add<eng::BoxCollider>()->size = {2, 6, 30};
+    }
+  }
+  engine.frame(0.0);
+  for (auto _ : state) s.triggers().step();
+  state.counters["contacts"] = static_cast<double>(s.triggers().contactCount());
+}
+BENCHMARK(BM_Triggers60)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+#include "car/CarLinks.h"
 #include "car/CarMover.h"
 #include "core/GameRegistry.h"
 #include "platform/core/GameObject.h"

@@ -1,5 +1,8 @@
 #include "app/Program.h"
 
+#include "app/AllocCounter.h"
+#include "app/Autoplay.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +10,7 @@
 #include <thread>
 
 #include "content/Content.h"
+#include "core/GameRegistry.h"
 #include "platform/app/SdlInput.h"
 #include "platform/app/Window.h"
 #include "platform/audio/Audio.h"
@@ -30,21 +34,57 @@ uint64_t chooseSeed(const Options& o) {
   return static_cast<uint64_t>(Clock::now().time_since_epoch().count());
 }
 
-int runHeadless(const Options& o, const std::string& sceneName) {
+// An autoplay run in progress: when it started, when it ends, what it measured.
+struct AutoplaySession {
+  AutoplayTarget target;
+  AutoDriver driver;
+  AutoplayReport report;
+  uint64_t seed = 0;
+  double seconds = 60.0;
+  double runStart = -1.0;  // game time when the run scene began
+  Clock::time_point wallStart = Clock::now();
+
+  // True once the run has lasted its seconds or ended.
+  bool finished(const eng::Scene& scene) {
+    const bool inRun = scene.name() == GameStateManager::getSelectedLevelName();
+    if (inRun && runStart < 0.0) runStart = eng::Time::time();
+    if (runStart < 0.0) return false;
+    if (eng::Time::time() - runStart >= seconds) return true;
+    return false;
+  }
+  void print() const {
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    const double game = runStart < 0.0 ? 0.0 : eng::Time::time() - runStart;
+    std::printf("%s\n", report.summary(target, seed, game, wall).c_str());
+    std::fflush(stdout);
+  }
+};
+
+int runHeadless(const Options& o, const std::string& sceneName, AutoplaySession* autoplay) {
   eng::Engine engine;
   eng::Audio::shutdown();  // headless: the silent device
+  if (autoplay) engine.setInputSource(&autoplay->driver);
   if (!engine.scene().loadNow(sceneName)) return 2;
   // Headless frames advance a fixed 1/60 s so that a run replays exactly.
   constexpr double kFrame = 1.0 / 60.0;
   for (long long f = 0; o.frames < 0 || f < o.frames; ++f) {
+    const uint64_t allocsBefore = heapAllocations();
+    const Clock::time_point t0 = Clock::now();
     engine.frame(kFrame);
     eng::Audio::update(kFrame);
+    if (autoplay) {
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      const bool running = autoplay->runStart >= 0.0;
+      if (running) autoplay->report.frame(ms, 0, heapAllocations() - allocsBefore, eng::Time::time() - autoplay->runStart);
+      if (autoplay->finished(engine.scene())) break;
+    }
     if (eng::Application::quitRequested()) break;
   }
+  if (autoplay) autoplay->print();
   return 0;
 }
 
-int runWindowed(const Options& o, const std::string& sceneName) {
+int runWindowed(const Options& o, const std::string& sceneName, AutoplaySession* autoplay) {
   eng::WindowConfig wc;
   wc.fullscreen = o.fullscreen;
   std::string error;
@@ -63,6 +103,20 @@ int runWindowed(const Options& o, const std::string& sceneName) {
   eng::Engine engine;
   eng::SdlInput input(engine, *window);
   engine.setInputSource(&input);
+  // An autoplay run still pumps the window's events (quit, focus), then drives on top.
+  struct Both : eng::InputSource {
+    eng::InputSource* a;
+    eng::InputSource* b;
+    void poll() override {
+      a->poll();
+      b->poll();
+    }
+  } both;
+  if (autoplay) {
+    both.a = &input;
+    both.b = &autoplay->driver;
+    engine.setInputSource(&both);
+  }
 
   const bool screenshot = !o.screenshot.empty();
   long long frameNo = 0;
@@ -104,15 +158,23 @@ int runWindowed(const Options& o, const std::string& sceneName) {
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     // A screenshot shows the state after N frames of 1/60 s, however fast they draw.
-    if (screenshot) dt = 1.0 / 60.0;
+    if (screenshot || autoplay) dt = 1.0 / 60.0;  // replayable: the same frames as headless
+    const uint64_t allocsBefore = heapAllocations();
     engine.frame(dt);
     drawCalls += renderer->lastStats().drawCalls;
     window->swap();
+    if (autoplay) {
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
+      if (autoplay->runStart >= 0.0)
+        autoplay->report.frame(ms, renderer->lastStats().drawCalls, heapAllocations() - allocsBefore,
+                               eng::Time::time() - autoplay->runStart);
+      if (autoplay->finished(engine.scene())) break;
+    }
     if (!screenshot && o.frames >= 0 && frameNo >= o.frames) break;
     // Hold the target frame rate when vsync does not (offscreen, some drivers); a run of a
     // given number of frames goes flat out, to measure what a frame costs.
     const int fps = eng::Application::targetFrameRate();
-    if (o.frames < 0 && fps > 0) {
+    if (o.frames < 0 && fps > 0 && !autoplay) {
       const auto budget = std::chrono::duration<double>(1.0 / fps);
       const auto spent = Clock::now() - now;
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
@@ -124,6 +186,7 @@ int runWindowed(const Options& o, const std::string& sceneName) {
     std::fprintf(stderr, "redline: %lld frames, %.2f ms per frame, %.1f draw calls per frame (%s)\n", frameNo, ms,
                  static_cast<double>(drawCalls) / frameNo, window->glDescription().c_str());
   }
+  if (autoplay) autoplay->print();
   renderer.reset();  // before the window's context goes
   eng::Audio::shutdown();
   return exitCode;
@@ -133,20 +196,39 @@ int runWindowed(const Options& o, const std::string& sceneName) {
 
 int run(const Options& o) {
   content::registerAll();
-  const std::string sceneName = o.scene.empty() ? content::startScene() : o.scene;
+  std::unique_ptr<AutoplaySession> autoplay;
+  std::string sceneName = o.scene.empty() ? content::startScene() : o.scene;
+  if (!o.autoplay.empty()) {
+    std::string err;
+    std::optional<AutoplayTarget> target = parseAutoplay(o.autoplay, err);
+    if (!target) {
+      std::fprintf(stderr, "redline: %s\n", err.c_str());
+      return 2;
+    }
+    if (target->mode == GameMode::POLICE) {
+      std::fprintf(stderr, "redline: the police chase is not in this build yet; autoplay cannot drive it\n");
+      return 2;
+    }
+    autoplay = std::make_unique<AutoplaySession>();
+    autoplay->target = *target;
+    autoplay->seconds = o.seconds > 0 ? o.seconds : 60.0;
+    sceneName = prepareAutoplay(*target);
+  }
   if (!eng::Scene::hasScene(sceneName)) {
     std::fprintf(stderr, "redline: unknown scene \"%s\". Scenes:", sceneName.c_str());
     for (const auto& n : eng::Scene::sceneNames()) std::fprintf(stderr, " %s", n.c_str());
     std::fprintf(stderr, "\n");
     return 2;
   }
-  eng::Random::seed(chooseSeed(o));
+  const uint64_t seed = chooseSeed(o);
+  eng::Random::seed(seed);
+  if (autoplay) autoplay->seed = seed;
   const std::filesystem::path dir = o.dataDir.empty() ? eng::defaultDataDir() : std::filesystem::path(o.dataDir);
   std::unique_ptr<eng::PrefStore> prefs = eng::openPrefStore(dir);
   eng::Prefs::set(prefs.get());
   eng::Application::setHeadless(o.headless);
 
-  const int code = o.headless ? runHeadless(o, sceneName) : runWindowed(o, sceneName);
+  const int code = o.headless ? runHeadless(o, sceneName, autoplay.get()) : runWindowed(o, sceneName, autoplay.get());
   eng::Prefs::set(nullptr);
   return code;
 }
