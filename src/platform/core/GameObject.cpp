@@ -64,6 +64,7 @@ void GameObject::addComponentInternal(std::unique_ptr<Component> c, Component::C
   c->cloner_ = cloner;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  Transform::hierarchyChanged();
   scene_->registerComponent(raw);
   if (!scene_->building()) scene_->flushCreated();
 }

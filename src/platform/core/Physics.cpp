@@ -1,6 +1,7 @@
 #include "platform/core/Physics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -20,22 +21,30 @@ void BoxCollider::unregister() {
 }
 
 void BoxCollider::worldBounds(Vec3& outMin, Vec3& outMax) const {
+  // The box of the transformed corners, without visiting them: centre through the matrix,
+  // half extents through its absolute 3x3 part.
   const Mat4& m = gameObject().transform().localToWorld();
+  const Vec3 c = Vec3(m * Vec4(center, 1.0f));
   const Vec3 h = size * 0.5f;
-  outMin = Vec3(1e30f);
-  outMax = Vec3(-1e30f);
-  for (int i = 0; i < 8; ++i) {
-    const Vec3 corner = center + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
-    const Vec3 w = Vec3(m * Vec4(corner, 1.0f));
-    outMin = glm::min(outMin, w);
-    outMax = glm::max(outMax, w);
-  }
+  const Vec3 e(std::abs(m[0][0]) * h.x + std::abs(m[1][0]) * h.y + std::abs(m[2][0]) * h.z,
+               std::abs(m[0][1]) * h.x + std::abs(m[1][1]) * h.y + std::abs(m[2][1]) * h.z,
+               std::abs(m[0][2]) * h.x + std::abs(m[1][2]) * h.y + std::abs(m[2][2]) * h.z);
+  outMin = c - e;
+  outMax = c + e;
 }
 
 GameObject& BoxCollider::body() const {
-  for (GameObject* o = &gameObject(); o; o = o->parent())
-    if (o->get<Rigidbody>()) return *o;
-  return gameObject();
+  // Cached until the hierarchy changes anywhere (re-parenting is rare during a run).
+  if (bodyVersion_ != Transform::hierarchyVersion() || !body_) {
+    body_ = &gameObject();
+    for (GameObject* o = &gameObject(); o; o = o->parent())
+      if (o->get<Rigidbody>()) {
+        body_ = o;
+        break;
+      }
+    bodyVersion_ = Transform::hierarchyVersion();
+  }
+  return *body_;
 }
 
 void TriggerWorld::add(BoxCollider* c) {

@@ -25,6 +25,7 @@ class BoxCollider : public Component {
 
   BoxCollider() = default;
   BoxCollider(const BoxCollider& o) : Component(o), center(o.center), size(o.size), isTrigger(o.isTrigger) {}
+  BoxCollider& operator=(const BoxCollider&) = delete;
   ~BoxCollider() override;
 
   void awake() override;
@@ -40,6 +41,8 @@ class BoxCollider : public Component {
   void unregister();
   class TriggerWorld* world_ = nullptr;
   uint32_t id_ = 0;
+  mutable GameObject* body_ = nullptr;
+  mutable uint64_t bodyVersion_ = 0;
 };
 
 class TriggerWorld {

@@ -5,6 +5,12 @@
 #include "platform/core/GameObject.h"
 
 namespace eng {
+namespace {
+uint64_t g_hierarchyVersion = 1;
+}  // namespace
+
+uint64_t Transform::hierarchyVersion() { return g_hierarchyVersion; }
+void Transform::hierarchyChanged() { ++g_hierarchyVersion; }
 
 void Transform::markDirty() {
   if (dirty_) return;  // descendants are already dirty too
@@ -67,6 +73,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   }
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  ++g_hierarchyVersion;
   dirty_ = false;  // force the whole subtree to be marked
   markDirty();
   if (worldPositionStays) {

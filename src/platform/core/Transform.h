@@ -63,6 +63,10 @@ class Transform {
   Transform* findDeep(std::string_view name) const;
   bool isChildOf(const Transform* other) const;
   Transform* root();
+  // Grows whenever any object anywhere is re-parented or gains a component (for caches of
+  // hierarchy look-ups).
+  static uint64_t hierarchyVersion();
+  static void hierarchyChanged();
 
  private:
   void markDirty();
