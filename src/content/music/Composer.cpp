@@ -15,28 +15,46 @@ struct Quality {
 };
 
 const std::vector<Quality>& qualities() {
-  // Longest names first so "maj7" is not read as "m" followed by junk.
   static const std::vector<Quality> table = {
-      {"7sus4", {0, 5, 7, 10}}, {"madd9", {0, 3, 7, 14}}, {"maj7", {0, 4, 7, 11}},
-      {"maj9", {0, 4, 7, 11, 14}}, {"add9", {0, 4, 7, 14}}, {"sus2", {0, 2, 7}},
-      {"sus4", {0, 5, 7}},         {"m6", {0, 3, 7, 9}},     {"m7", {0, 3, 7, 10}},
-      {"m9", {0, 3, 7, 10, 14}},   {"13", {0, 4, 10, 14, 21}}, {"5", {0, 7}},
-      {"6", {0, 4, 7, 9}},         {"7", {0, 4, 7, 10}},     {"9", {0, 4, 7, 10, 14}},
-      {"m", {0, 3, 7}},            {"", {0, 4, 7}},
+      {"7sus4", {0, 5, 7, 10}},
+      {"madd9", {0, 3, 7, 14}},
+      {"maj7", {0, 4, 7, 11}},
+      {"maj9", {0, 4, 7, 11, 14}},
+      {"add9", {0, 4, 7, 14}},
+      {"sus2", {0, 2, 7}},
+      {"sus4", {0, 5, 7}},
+      {"m6", {0, 3, 7, 9}},
+      {"m7", {0, 3, 7, 10}},
+      {"m9", {0, 3, 7, 10, 14}},
+      {"13", {0, 4, 10, 14, 21}},
+      {"5", {0, 7}},
+      {"6", {0, 4, 7, 9}},
+      {"7", {0, 4, 7, 10}},
+      {"9", {0, 4, 7, 10, 14}},
+      {"m", {0, 3, 7}},
+      {"", {0, 4, 7}},
   };
   return table;
 }
 
 int pitchClassOfLetter(char c) {
   switch (c) {
-    case 'C': return 0;
-    case 'D': return 2;
-    case 'E': return 4;
-    case 'F': return 5;
-    case 'G': return 7;
-    case 'A': return 9;
-    case 'B': return 11;
-    default: return -1;
+    case 'C':
+      return 0;
+    case 'D':
+      return 2;
+    case 'E':
+      return 4;
+    case 'F':
+      return 5;
+    case 'G':
+      return 7;
+    case 'A':
+      return 9;
+    case 'B':
+      return 11;
+    default:
+      return -1;
   }
 }
 
@@ -81,11 +99,16 @@ bool tokens(std::string_view text, std::vector<std::string_view>& out) {
 // Level of a drum or chord strike character relative to the pattern's velocity; < 0: none.
 float strikeLevel(char c) {
   switch (c) {
-    case 'X': return 1.25f;
-    case 'x': return 1.0f;
-    case 'o': return 0.65f;
-    case 'g': return 0.35f;
-    default: return -1.0f;
+    case 'X':
+      return 1.25f;
+    case 'x':
+      return 1.0f;
+    case 'o':
+      return 0.65f;
+    case 'g':
+      return 0.35f;
+    default:
+      return -1.0f;
   }
 }
 
@@ -157,7 +180,8 @@ int Composer::addPart(Part part) {
 }
 
 int Composer::section(const std::string& name, int bars, std::string_view chords) {
-  if (bars <= 0) throw std::invalid_argument("music '" + song_.name + "': section '" + name + "' has no bars");
+  if (bars <= 0)
+    throw std::invalid_argument("music '" + song_.name + "': section '" + name + "' has no bars");
   std::vector<std::string_view> symbols;
   tokens(chords, symbols);
   if (symbols.empty())
@@ -198,7 +222,8 @@ const Chord& Composer::chordAtStep(long long step) const {
 
 void Composer::checkPart(int part) const {
   if (part < 0 || part >= static_cast<int>(song_.parts.size()))
-    throw std::invalid_argument("music '" + song_.name + "': no part number " + std::to_string(part));
+    throw std::invalid_argument("music '" + song_.name + "': no part number " +
+                                std::to_string(part));
 }
 
 void Composer::checkBars(int bar, int bars, const char* what) const {
@@ -210,15 +235,15 @@ void Composer::checkBars(int bar, int bars, const char* what) const {
 }
 
 void Composer::fail(const std::string& what, long long step, std::string_view token) const {
-  throw std::invalid_argument("music '" + song_.name + "': " + what + " at bar " +
-                              std::to_string(step / kStepsPerBar + 1) + ", step " +
-                              std::to_string(step % kStepsPerBar + 1) + ": '" +
-                              std::string(token) + "'");
+  throw std::invalid_argument(
+      "music '" + song_.name + "': " + what + " at bar " + std::to_string(step / kStepsPerBar + 1) +
+      ", step " + std::to_string(step % kStepsPerBar + 1) + ": '" + std::string(token) + "'");
 }
 
 std::string Composer::steps(std::string_view pattern, long long firstStep, const char* what) const {
   std::string p;
-  if (!compact(pattern, p)) fail(std::string(what) + " with a bar line inside a bar", firstStep, pattern);
+  if (!compact(pattern, p))
+    fail(std::string(what) + " with a bar line inside a bar", firstStep, pattern);
   if (p.empty()) fail("empty " + std::string(what), firstStep, pattern);
   return p;
 }
@@ -238,8 +263,8 @@ void Composer::drums(int part, int bar, int bars, std::string_view pattern, floa
     if (c == '.') continue;
     const float level = strikeLevel(c);
     if (level < 0.0f) fail("unknown drum hit", first + i, std::string_view(&c, 1));
-    song_.notes.push_back(Note{part, beatOfStep(first + i), 0.25, 60.0f,
-                               std::min(1.0f, velocity * level)});
+    song_.notes.push_back(
+        Note{part, beatOfStep(first + i), 0.25, 60.0f, std::min(1.0f, velocity * level)});
   }
 }
 
@@ -258,7 +283,8 @@ void Composer::chords(int part, int bar, int bars, std::string_view rhythm, int 
     if (!held) return;
     const double from = beatOfStep(heldFrom);
     for (int pitch : voicing(*held, centre))
-      song_.notes.push_back(Note{part, from, beatOfStep(until) - from, static_cast<float>(pitch), heldVelocity});
+      song_.notes.push_back(
+          Note{part, from, beatOfStep(until) - from, static_cast<float>(pitch), heldVelocity});
     held = nullptr;
   };
   for (long long s = first; s < end; ++s) {
@@ -307,7 +333,8 @@ void Composer::bass(int part, int bar, int bars, std::string_view pattern, int l
   auto release = [&](long long until) {
     if (heldPitch < 0) return;
     const double from = beatOfStep(heldFrom);
-    song_.notes.push_back(Note{part, from, beatOfStep(until) - from, static_cast<float>(heldPitch), heldVelocity});
+    song_.notes.push_back(
+        Note{part, from, beatOfStep(until) - from, static_cast<float>(heldPitch), heldVelocity});
     heldPitch = -1;
   };
   for (long long s = first; s < end; ++s) {
@@ -320,14 +347,30 @@ void Composer::bass(int part, int bar, int bars, std::string_view pattern, int l
     int pitch = -1;
     float level = 1.0f;
     switch (c) {
-      case 'R': pitch = root; break;
-      case 'r': pitch = root; level = 0.6f; break;
-      case 'O': pitch = root + 12; break;
-      case '3': pitch = root + toneOf(chord, 3, 4); break;
-      case '5': pitch = root + toneOf(chord, 7, 7); break;
-      case '7': pitch = root + toneOf(chord, 10, 12); break;
-      case 'n': pitch = rootPitch(chordAtStep((s / kStepsPerBar + 1) * kStepsPerBar)); break;
-      default: fail("unknown bass mark", s, std::string_view(&c, 1));
+      case 'R':
+        pitch = root;
+        break;
+      case 'r':
+        pitch = root;
+        level = 0.6f;
+        break;
+      case 'O':
+        pitch = root + 12;
+        break;
+      case '3':
+        pitch = root + toneOf(chord, 3, 4);
+        break;
+      case '5':
+        pitch = root + toneOf(chord, 7, 7);
+        break;
+      case '7':
+        pitch = root + toneOf(chord, 10, 12);
+        break;
+      case 'n':
+        pitch = rootPitch(chordAtStep((s / kStepsPerBar + 1) * kStepsPerBar));
+        break;
+      default:
+        fail("unknown bass mark", s, std::string_view(&c, 1));
     }
     heldPitch = pitch;
     heldFrom = s;
@@ -349,7 +392,8 @@ void Composer::arpeggio(int part, int bar, int bars, std::string_view pattern, i
   auto release = [&](long long until) {
     if (heldPitch < 0) return;
     const double from = beatOfStep(heldFrom);
-    song_.notes.push_back(Note{part, from, beatOfStep(until) - from, static_cast<float>(heldPitch), velocity});
+    song_.notes.push_back(
+        Note{part, from, beatOfStep(until) - from, static_cast<float>(heldPitch), velocity});
     heldPitch = -1;
   };
   for (long long s = first; s < end; ++s) {
@@ -387,7 +431,8 @@ void Composer::melody(int part, int bar, std::string_view notes, float velocity,
   auto release = [&](long long until) {
     if (heldPitch < 0) return;
     const double from = beatOfStep(heldFrom);
-    song_.notes.push_back(Note{part, from, beatOfStep(until) - from, static_cast<float>(heldPitch), heldVelocity});
+    song_.notes.push_back(
+        Note{part, from, beatOfStep(until) - from, static_cast<float>(heldPitch), heldVelocity});
     heldPitch = -1;
   };
   for (long long i = 0; i < steps; ++i) {
@@ -432,12 +477,14 @@ void Composer::automate(int part, Automation::Target target, double fromBar, dou
   }
   const double beatsPerBar = Song::kBeatsPerBar;
   a->ramps.push_back({fromBar * beatsPerBar, toBar * beatsPerBar, from, to});
-  std::sort(a->ramps.begin(), a->ramps.end(),
-            [](const Automation::Ramp& x, const Automation::Ramp& y) { return x.fromBeat < y.fromBeat; });
+  std::sort(
+      a->ramps.begin(), a->ramps.end(),
+      [](const Automation::Ramp& x, const Automation::Ramp& y) { return x.fromBeat < y.fromBeat; });
 }
 
 Song Composer::finish() {
-  if (song_.sections.empty()) throw std::invalid_argument("music '" + song_.name + "' has no sections");
+  if (song_.sections.empty())
+    throw std::invalid_argument("music '" + song_.name + "' has no sections");
   const double beats = song_.beats();
   for (const Note& n : song_.notes)
     if (n.beat < 0.0 || n.beat >= beats || n.length <= 0.0)

@@ -52,15 +52,15 @@ std::vector<float> kick(float rate, float tune, float decay) {
   // A fast sweep from a punchy 170 Hz down to a 50 Hz body: the sweep gives the attack, the
   // body sits below the band of the car engine.
   const float f0 = 170.0f * tune, f1 = 50.0f * tune;
-  const float norm = std::tanh(1.4f);
+  const float norm = std::tanh(1.1f);
   float phase = 0.0f;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const float t = static_cast<float>(i) / rate;
-    const float f = f1 + (f0 - f1) * std::exp(-t / 0.03f);
+    const float f = f1 + (f0 - f1) * std::exp(-t / 0.022f);
     phase += f / rate;
     if (phase >= 1.0f) phase -= 1.0f;
     const float amp = std::min(1.0f, t / 0.001f) * std::exp(-t / (0.22f * decay));
-    const float body = std::tanh(1.4f * dsp::sine01(phase) * amp) / norm;
+    const float body = std::tanh(1.1f * dsp::sine01(phase) * amp) / norm;
     const float click = clickHp.hp(noise.next()) * std::exp(-t / 0.0025f) * 0.35f;
     out[i] = body + click;
   }
@@ -176,14 +176,22 @@ std::vector<float> crash(float rate, float tune, float decay) {
 std::vector<float> renderDrum(DrumKind kind, int rateHz, float tune, float decay) {
   const float rate = static_cast<float>(rateHz);
   switch (kind) {
-    case DrumKind::Kick: return kick(rate, tune, decay);
-    case DrumKind::Snare: return snare(rate, tune, decay);
-    case DrumKind::Clap: return clap(rate, tune, decay);
-    case DrumKind::ClosedHat: return hat(rate, tune, decay, 0.09f, 0.022f);
-    case DrumKind::OpenHat: return hat(rate, tune, decay, 0.55f, 0.16f);
-    case DrumKind::Shaker: return shaker(rate, tune, decay);
-    case DrumKind::Rim: return rim(rate, tune, decay);
-    case DrumKind::Crash: return crash(rate, tune, decay);
+    case DrumKind::Kick:
+      return kick(rate, tune, decay);
+    case DrumKind::Snare:
+      return snare(rate, tune, decay);
+    case DrumKind::Clap:
+      return clap(rate, tune, decay);
+    case DrumKind::ClosedHat:
+      return hat(rate, tune, decay, 0.09f, 0.022f);
+    case DrumKind::OpenHat:
+      return hat(rate, tune, decay, 0.55f, 0.16f);
+    case DrumKind::Shaker:
+      return shaker(rate, tune, decay);
+    case DrumKind::Rim:
+      return rim(rate, tune, decay);
+    case DrumKind::Crash:
+      return crash(rate, tune, decay);
   }
   return {};
 }

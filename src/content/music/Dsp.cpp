@@ -53,8 +53,8 @@ Reverb::Reverb(int rate, float decaySeconds, float dampingHz, float preDelaySeco
     const int length = static_cast<int>(kLineMs[i] * 0.001f * static_cast<float>(rate));
     lines_[i].assign(static_cast<std::size_t>(length), 0.0f);
     // Each pass through a line loses the share of 60 dB its length is of the decay time.
-    feedback_[i] = std::pow(10.0f, -3.0f * static_cast<float>(length) /
-                                       (decaySeconds * static_cast<float>(rate)));
+    feedback_[i] = std::pow(
+        10.0f, -3.0f * static_cast<float>(length) / (decaySeconds * static_cast<float>(rate)));
   }
   dampCoef_ = 1.0f - std::exp(-kTwoPi * dampingHz / static_cast<float>(rate));
   const int pre = std::max(1, static_cast<int>(preDelaySeconds * static_cast<float>(rate)));
@@ -95,8 +95,7 @@ void Reverb::process(const float* inL, const float* inR, float* outL, float* out
   }
 }
 
-PingPongDelay::PingPongDelay(int rate, float delaySeconds, float feedback)
-    : feedback_(feedback) {
+PingPongDelay::PingPongDelay(int rate, float delaySeconds, float feedback) : feedback_(feedback) {
   const int length = std::max(1, static_cast<int>(delaySeconds * static_cast<float>(rate) + 0.5f));
   left_.assign(static_cast<std::size_t>(length), 0.0f);
   right_.assign(static_cast<std::size_t>(length), 0.0f);

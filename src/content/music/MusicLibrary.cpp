@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "content/music/Renderer.h"
 #include "content/music/Tracks.h"
@@ -21,30 +22,20 @@ SongMaker makerFor(const std::string& name) {
 
 std::string knownNames() {
   std::string out;
-  for (const std::string& n : MusicLibrary::names()) out += (out.empty() ? "\"" : ", \"") + n + "\"";
+  for (const std::string& n : MusicLibrary::names())
+    out += (out.empty() ? "\"" : ", \"") + n + "\"";
   return out;
 }
 
-std::shared_ptr<eng::AudioClip> build(const std::string& name, SongMaker maker) {
+// The song of a known name; nullopt (and a log line) when its composition is refused.
+std::optional<Song> compose(const std::string& name) {
+  const SongMaker maker = makerFor(name);
+  if (!maker) return std::nullopt;
   try {
-    const auto started = std::chrono::steady_clock::now();
-    const Song song = maker();
-    std::vector<float> samples = renderSong(song);
-    std::string error;
-    auto clip = eng::AudioClip::fromPcm(std::move(samples), 2, song.rate, name, &error);
-    if (!clip) {
-      eng::log::error("music: could not make the clip of \"" + name + "\": " + error);
-      return nullptr;
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    char line[160];
-    std::snprintf(line, sizeof line, "music: rendered \"%s\" (%.1f s of audio) in %.2f s", name.c_str(),
-                  clip->length(), seconds);
-    eng::log::info(line);
-    return clip;
+    return maker();
   } catch (const std::exception& e) {
-    eng::log::error("music: could not render \"" + name + "\": " + e.what());
-    return nullptr;
+    eng::log::error("music: could not compose \"" + name + "\": " + e.what());
+    return std::nullopt;
   }
 }
 
@@ -64,17 +55,44 @@ const std::vector<std::string>& MusicLibrary::names() {
   return list;
 }
 
-std::shared_future<MusicLibrary::Clip> MusicLibrary::entry(const std::string& name, bool background) {
-  const SongMaker maker = makerFor(name);
-  std::packaged_task<Clip()> task;
-  std::shared_future<Clip> result;
+MusicLibrary::Built MusicLibrary::build(const std::string& name) {
+  Built out;
+  try {
+    const auto started = std::chrono::steady_clock::now();
+    const Song song = makerFor(name)();
+    std::vector<float> samples = renderSong(song);
+    std::string error;
+    out.clip = eng::AudioClip::fromPcm(std::move(samples), 2, song.rate, name, &error);
+    if (!out.clip) {
+      out.failed = true;
+      out.report = "music: could not make the clip of \"" + name + "\": " + error;
+      return out;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "music: rendered \"%s\" (%.1f s of audio) in %.2f s",
+                  name.c_str(), out.clip->length(), seconds);
+    out.report = line;
+  } catch (const std::exception& e) {
+    out.clip = nullptr;
+    out.failed = true;
+    out.report = "music: could not render \"" + name + "\": " + e.what();
+  }
+  return out;
+}
+
+std::shared_future<MusicLibrary::Built> MusicLibrary::entry(const std::string& name,
+                                                            bool background) {
+  std::packaged_task<Built()> task;
+  std::shared_future<Built> result;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = tracks_.find(name);
-    if (it != tracks_.end()) return it->second;
-    task = std::packaged_task<Clip()>([name, maker] { return build(name, maker); });
+    if (it != tracks_.end()) return it->second.built;
+    task = std::packaged_task<Built()>([name] { return build(name); });
     result = task.get_future().share();
-    tracks_.emplace(name, result);
+    tracks_.emplace(name, Entry{result, false});
     if (background) {
       workers_.push_back(std::async(std::launch::async, [t = std::move(task)]() mutable { t(); }));
       return result;
@@ -90,33 +108,47 @@ std::shared_ptr<eng::AudioClip> MusicLibrary::track(const std::string& name) {
     eng::log::warn("music: no track named \"" + name + "\" (known: " + knownNames() + ")");
     return nullptr;
   }
-  return entry(name, false).get();
+  const Built& built = entry(name, false).get();
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Entry& e = tracks_[name];
+    first = !e.reported;
+    e.reported = true;
+  }
+  if (first) {
+    if (built.failed)
+      eng::log::error(built.report);
+    else
+      eng::log::info(built.report);
+  }
+  return built.clip;
 }
 
 void MusicLibrary::prefetch(const std::string& name) {
   if (!makerFor(name)) {
-    eng::log::warn("music: cannot prefetch \"" + name + "\", no such track (known: " + knownNames() + ")");
+    eng::log::warn("music: cannot prefetch \"" + name +
+                   "\", no such track (known: " + knownNames() + ")");
     return;
   }
   entry(name, true);
 }
 
 std::vector<MusicLibrary::SectionSpan> MusicLibrary::sections(const std::string& name) {
-  const SongMaker maker = makerFor(name);
-  if (!maker) return {};
-  const Song song = maker();
+  const std::optional<Song> song = compose(name);
+  if (!song) return {};
   std::vector<SectionSpan> out;
-  const double barSeconds = song.secondsPerBeat() * Song::kBeatsPerBar;
-  for (const Section& s : song.sections) out.push_back({s.name, s.firstBar * barSeconds, s.bars * barSeconds});
+  const double barSeconds = song->secondsPerBeat() * Song::kBeatsPerBar;
+  for (const Section& s : song->sections)
+    out.push_back({s.name, s.firstBar * barSeconds, s.bars * barSeconds});
   return out;
 }
 
 std::vector<float> MusicLibrary::render(const std::string& name, int* rate) {
-  const SongMaker maker = makerFor(name);
-  if (!maker) return {};
-  const Song song = maker();
-  if (rate) *rate = song.rate;
-  return renderSong(song);
+  const std::optional<Song> song = compose(name);
+  if (!song) return {};
+  if (rate) *rate = song->rate;
+  return renderSong(*song);
 }
 
 }  // namespace content::music

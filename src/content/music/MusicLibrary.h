@@ -52,11 +52,24 @@ class MusicLibrary {
 
  private:
   using Clip = std::shared_ptr<eng::AudioClip>;
-  // The clip's future for a known name, starting the render when asked to.
-  std::shared_future<Clip> entry(const std::string& name, bool background);
+  // What a render gives: the clip (null on failure) and the line to log about it. The line
+  // is logged by whoever collects the clip first, never from a background thread.
+  struct Built {
+    Clip clip;
+    std::string report;
+    bool failed = false;
+  };
+  struct Entry {
+    std::shared_future<Built> built;
+    bool reported = false;
+  };
+  // The render of a known name, started on first request (on this thread, or in the
+  // background).
+  std::shared_future<Built> entry(const std::string& name, bool background);
+  static Built build(const std::string& name);
 
   std::mutex mutex_;
-  std::map<std::string, std::shared_future<Clip>> tracks_;
+  std::map<std::string, Entry> tracks_;
   std::vector<std::future<void>> workers_;
 };
 

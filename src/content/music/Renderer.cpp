@@ -11,8 +11,8 @@
 namespace content::music {
 namespace {
 
-constexpr int kBlock = 512;    // frames mixed at a time
-constexpr int kControl = 32;   // frames between filter and pitch updates inside a voice
+constexpr int kBlock = 512;       // frames mixed at a time
+constexpr int kControl = 32;      // frames between filter and pitch updates inside a voice
 constexpr float kSilent = 1e-4f;  // -80 dB: a releasing voice below this is finished
 
 // Constant-power pan, 1 on both sides at the centre.
@@ -28,8 +28,8 @@ float releaseCoef(float seconds, float rate) {
 }
 
 struct BlockInfo {
-  long long frame = 0;       // absolute frame of the block start
-  float cutoffFactor = 1.0f; // automation on the part's filter for this block
+  long long frame = 0;        // absolute frame of the block start
+  float cutoffFactor = 1.0f;  // automation on the part's filter for this block
   float rate = 44100.0f;
 };
 
@@ -45,8 +45,9 @@ class HitVoice final : public Voice {
  public:
   HitVoice(const std::vector<float>& hit, float gain) : hit_(hit), gain_(gain) {}
   bool render(float* left, float* right, int frames, const BlockInfo&) override {
-    const std::size_t left_over = hit_.size() - pos_;
-    const int n = static_cast<int>(std::min<std::size_t>(left_over, static_cast<std::size_t>(frames)));
+    const std::size_t remaining = hit_.size() - pos_;
+    const int n =
+        static_cast<int>(std::min<std::size_t>(remaining, static_cast<std::size_t>(frames)));
     for (int i = 0; i < n; ++i) {
       const float s = hit_[pos_ + static_cast<std::size_t>(i)] * gain_;
       left[i] += s;
@@ -98,7 +99,8 @@ class Envelope {
 
 class SynthVoice final : public Voice {
  public:
-  SynthVoice(const SynthPatch& p, const Note& note, long long gateFrames, float rate, std::uint32_t seed)
+  SynthVoice(const SynthPatch& p, const Note& note, long long gateFrames, float rate,
+             std::uint32_t seed)
       : p_(p),
         env_(p.attack, p.decay, p.sustain, p.release, rate),
         gate_(gateFrames),
@@ -108,7 +110,8 @@ class SynthVoice final : public Voice {
     stereo_ = unison_ > 1 && p.stereoSpread > 0.0f;
     const float norm = 1.0f / std::sqrt(static_cast<float>(unison_));
     for (int k = 0; k < unison_; ++k) {
-      const float spread = unison_ == 1 ? 0.0f : static_cast<float>(k) / static_cast<float>(unison_ - 1) - 0.5f;
+      const float spread =
+          unison_ == 1 ? 0.0f : static_cast<float>(k) / static_cast<float>(unison_ - 1) - 0.5f;
       baseInc_[k] = hz * std::exp2(spread * p.detuneCents / 1200.0f) / rate;
       // Free-running oscillators: each note starts its unison voices at scattered phases.
       phase_[k] = unison_ == 1 ? 0.0f : dsp::hashUnit(seed + static_cast<std::uint32_t>(k) * 7919u);
@@ -118,15 +121,20 @@ class SynthVoice final : public Voice {
     }
     subInc_ = hz / rate;
     // Key tracking about the C4 centre; louder notes open the filter a little.
-    cutoff_ = p.cutoffHz * std::exp2(p.keyTrack * (note.pitch - 60.0f) / 12.0f) * (0.75f + 0.25f * velocity_);
+    cutoff_ = p.cutoffHz * std::exp2(p.keyTrack * (note.pitch - 60.0f) / 12.0f) *
+              (0.75f + 0.25f * velocity_);
   }
 
   bool render(float* left, float* right, int frames, const BlockInfo& info) override {
     switch (p_.wave) {
-      case Wave::Saw: return run<Wave::Saw>(left, right, frames, info);
-      case Wave::Square: return run<Wave::Square>(left, right, frames, info);
-      case Wave::Triangle: return run<Wave::Triangle>(left, right, frames, info);
-      case Wave::Sine: return run<Wave::Sine>(left, right, frames, info);
+      case Wave::Saw:
+        return run<Wave::Saw>(left, right, frames, info);
+      case Wave::Square:
+        return run<Wave::Square>(left, right, frames, info);
+      case Wave::Triangle:
+        return run<Wave::Triangle>(left, right, frames, info);
+      case Wave::Sine:
+        return run<Wave::Sine>(left, right, frames, info);
     }
     return false;
   }
@@ -146,7 +154,8 @@ class SynthVoice final : public Voice {
     for (int i = 0; i < frames;) {
       const int n = std::min(kControl, frames - i);
       const float t = static_cast<float>(age_) / info.rate;
-      const float cutoff = cutoff_ * std::exp2(p_.envOctaves * std::exp(-t / std::max(p_.envDecay, 0.001f))) *
+      const float cutoff = cutoff_ *
+                           std::exp2(p_.envOctaves * std::exp(-t / std::max(p_.envDecay, 0.001f))) *
                            info.cutoffFactor;
       filterL_.set(cutoff, p_.resonance, info.rate);
       if (stereo_) filterR_.set(cutoff, p_.resonance, info.rate);
@@ -227,8 +236,9 @@ class FmVoice final : public Voice {
     for (int i = 0; i < frames;) {
       const int n = std::min(kControl, frames - i);
       const float t = static_cast<float>(age_) / info.rate;
-      const float index = (p_.indexSustain + (p_.index - p_.indexSustain) * std::exp(-t / p_.indexDecay)) *
-                          (0.6f + 0.4f * velocity_) / dsp::kTwoPi;
+      const float index =
+          (p_.indexSustain + (p_.index - p_.indexSustain) * std::exp(-t / p_.indexDecay)) *
+          (0.6f + 0.4f * velocity_) / dsp::kTwoPi;
       const float tine = p_.tineIndex * std::exp(-t / std::max(p_.tineDecay, 0.001f)) / dsp::kTwoPi;
       float gl = 1.0f, gr = 1.0f;
       if (p_.tremoloHz > 0.0f) {
@@ -284,9 +294,14 @@ class FmVoice final : public Voice {
 
 class SweepVoice final : public Voice {
  public:
-  SweepVoice(const SweepPatch& p, const Note& note, long long gateFrames, float rate, std::uint32_t seed)
-      : p_(p), gate_(std::max<long long>(gateFrames, 1)), velocity_(note.velocity),
-        noiseL_(seed | 1u), noiseR_((seed * 2654435761u) | 1u), releaseCoef_(releaseCoef(0.08f, rate)) {}
+  SweepVoice(const SweepPatch& p, const Note& note, long long gateFrames, float rate,
+             std::uint32_t seed)
+      : p_(p),
+        gate_(std::max<long long>(gateFrames, 1)),
+        velocity_(note.velocity),
+        noiseL_(seed | 1u),
+        noiseR_((seed * 2654435761u) | 1u),
+        releaseCoef_(releaseCoef(0.08f, rate)) {}
 
   bool render(float* left, float* right, int frames, const BlockInfo& info) override {
     const float gain = p_.gain * velocity_;
@@ -340,6 +355,7 @@ struct Bus {
   const Automation* cutoff = nullptr;
   dsp::Svf highPass[2], lowPass[2];
   float panL = 1.0f, panR = 1.0f;
+  int quietBlocks = 0;
   bool muted = false;
 };
 
@@ -353,20 +369,26 @@ float duckShape(double since, double releaseSeconds) {
   return static_cast<float>((1.0 - x) * (1.0 - x));
 }
 
-std::unique_ptr<Voice> makeVoice(const Song& song, const Bus& bus, std::size_t noteIndex, float rate) {
+std::unique_ptr<Voice> makeVoice(const Song& song, const Bus& bus, std::size_t noteIndex,
+                                 float rate) {
   const Note& note = song.notes[noteIndex];
   const Part& part = *bus.part;
-  const long long gate = std::max<long long>(1, song.frameOf(note.beat + note.length) - song.frameOf(note.beat));
+  const long long gate =
+      std::max<long long>(1, song.frameOf(note.beat + note.length) - song.frameOf(note.beat));
   const std::uint32_t seed = dsp::hash(static_cast<std::uint32_t>(noteIndex) * 2246822519u + 1u);
   float velocity = note.velocity;
   if (part.humanize > 0.0f) velocity *= 1.0f - part.humanize * dsp::hashUnit(seed ^ 0x5bd1e995u);
   Note n = note;
   n.velocity = velocity;
   switch (part.kind) {
-    case PartKind::Drum: return std::make_unique<HitVoice>(bus.hit, velocity);
-    case PartKind::Synth: return std::make_unique<SynthVoice>(part.synth, n, gate, rate, seed);
-    case PartKind::Fm: return std::make_unique<FmVoice>(part.fm, n, gate, rate);
-    case PartKind::Sweep: return std::make_unique<SweepVoice>(part.sweep, n, gate, rate, seed);
+    case PartKind::Drum:
+      return std::make_unique<HitVoice>(bus.hit, velocity);
+    case PartKind::Synth:
+      return std::make_unique<SynthVoice>(part.synth, n, gate, rate, seed);
+    case PartKind::Fm:
+      return std::make_unique<FmVoice>(part.fm, n, gate, rate);
+    case PartKind::Sweep:
+      return std::make_unique<SweepVoice>(part.sweep, n, gate, rate, seed);
   }
   return nullptr;
 }
@@ -396,7 +418,8 @@ std::vector<float> renderSong(const Song& song, const RenderOptions& options) {
   const long long loop = song.loopFrames();
   if (loop <= 0) return {};
   // Long enough for the reverb to fall by well over 60 dB and for echoes and releases to end.
-  const long long tail = std::min<long long>(loop, static_cast<long long>((song.reverbSeconds * 1.6f + 1.5f) * rate));
+  const long long tail =
+      std::min<long long>(loop, static_cast<long long>((song.reverbSeconds * 1.6f + 1.5f) * rate));
   const long long total = loop + tail;
   const double framesPerBeat = song.secondsPerBeat() * rate;
   const double loopBeats = song.beats();
@@ -407,9 +430,11 @@ std::vector<float> renderSong(const Song& song, const RenderOptions& options) {
     const Part& part = song.parts[i];
     bus.part = &part;
     bus.muted = i < options.muted.size() && options.muted[i];
-    if (part.kind == PartKind::Drum) bus.hit = renderDrum(part.drum, song.rate, part.drumTune, part.drumDecay);
+    if (part.kind == PartKind::Drum)
+      bus.hit = renderDrum(part.drum, song.rate, part.drumTune, part.drumDecay);
     for (const Automation& a : song.automation)
-      if (a.part == static_cast<int>(i)) (a.target == Automation::Target::Gain ? bus.gain : bus.cutoff) = &a;
+      if (a.part == static_cast<int>(i))
+        (a.target == Automation::Target::Gain ? bus.gain : bus.cutoff) = &a;
     for (int c = 0; c < 2; ++c) {
       if (part.highPassHz > 0.0f) bus.highPass[c].set(part.highPassHz, 0.7071f, rate);
       if (part.lowPassHz > 0.0f) bus.lowPass[c].set(part.lowPassHz, 0.7071f, rate);
@@ -420,26 +445,41 @@ std::vector<float> renderSong(const Song& song, const RenderOptions& options) {
   for (std::size_t n = 0; n < song.notes.size(); ++n) {
     const Note& note = song.notes[n];
     const long long frame = song.frameOf(note.beat);
+    // Composer::finish() refuses such notes; a song put together by hand may still hold them.
+    if (note.part < 0 || static_cast<std::size_t>(note.part) >= buses.size() || frame < 0 ||
+        frame >= loop || !(note.length > 0.0))
+      continue;
     buses[static_cast<std::size_t>(note.part)].events.push_back(Event{frame, n});
     if (song.parts[static_cast<std::size_t>(note.part)].duckSource) kicks.push_back(frame);
   }
+  for (Bus& bus : buses)
+    std::stable_sort(bus.events.begin(), bus.events.end(),
+                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
   std::sort(kicks.begin(), kicks.end());
   kicks.erase(std::unique(kicks.begin(), kicks.end()), kicks.end());
   const double duckRelease = song.secondsPerBeat() * 0.6;
   const long long duckReach = static_cast<long long>((duckRelease + 0.01) * rate);
 
   dsp::Reverb reverb(song.rate, song.reverbSeconds, song.reverbDampingHz, 0.018f);
-  dsp::PingPongDelay delay(song.rate, static_cast<float>(song.delayBeats * song.secondsPerBeat()), song.delayFeedback);
+  dsp::PingPongDelay delay(song.rate, static_cast<float>(song.delayBeats * song.secondsPerBeat()),
+                           song.delayFeedback);
 
   std::vector<float> out(static_cast<std::size_t>(loop) * 2, 0.0f);
   std::array<float, kBlock> dryL, dryR, revL, revR, delL, delR, busL, busR, duck;
   std::vector<long long> nearKicks;
+  // Drum bodies and short sub notes start on a rising half-wave and leave a trace of DC; a
+  // gentle high pass far below the kick removes it.
+  const float dcPole = std::exp(-dsp::kTwoPi * 12.0f / rate);
+  float dcInL = 0.0f, dcInR = 0.0f, dcOutL = 0.0f, dcOutR = 0.0f;
 
   for (long long start = 0; start < total; start += kBlock) {
     const int n = static_cast<int>(std::min<long long>(kBlock, total - start));
-    dryL.fill(0.0f); dryR.fill(0.0f);
-    revL.fill(0.0f); revR.fill(0.0f);
-    delL.fill(0.0f); delR.fill(0.0f);
+    dryL.fill(0.0f);
+    dryR.fill(0.0f);
+    revL.fill(0.0f);
+    revR.fill(0.0f);
+    delL.fill(0.0f);
+    delR.fill(0.0f);
 
     // Kicks that reach into this block, unrolled from the loop so the tail sees the next pass.
     nearKicks.clear();
@@ -450,7 +490,8 @@ std::vector<float> renderSong(const Song& song, const RenderOptions& options) {
       }
     for (int j = 0; j < n; ++j) {
       float d = 0.0f;
-      for (long long f : nearKicks) d = std::max(d, duckShape(static_cast<double>(start + j - f) / rate, duckRelease));
+      for (long long f : nearKicks)
+        d = std::max(d, duckShape(static_cast<double>(start + j - f) / rate, duckRelease));
       duck[static_cast<std::size_t>(j)] = d;
     }
 
@@ -468,6 +509,8 @@ std::vector<float> renderSong(const Song& song, const RenderOptions& options) {
       info.rate = rate;
       info.cutoffFactor = bus.cutoff ? bus.cutoff->valueAt(beatMid) : 1.0f;
 
+      const bool sounding = !bus.voices.empty() || (bus.nextEvent < bus.events.size() &&
+                                                    bus.events[bus.nextEvent].frame < start + n);
       for (std::size_t v = 0; v < bus.voices.size();) {
         if (bus.voices[v]->render(busL.data(), busR.data(), n, info)) {
           ++v;
@@ -485,13 +528,25 @@ std::vector<float> renderSong(const Song& song, const RenderOptions& options) {
         if (voice->render(busL.data() + offset, busR.data() + offset, n - offset, first))
           bus.voices.push_back(std::move(voice));
       }
-      if (bus.voices.empty() && bus.nextEvent >= bus.events.size() && part.highPassHz <= 0.0f &&
-          part.lowPassHz <= 0.0f)
-        continue;  // nothing sounding and no filter still ringing
+      // A part with nothing sounding is skipped after four quiet blocks (about 50 ms): its
+      // voices ended at -80 dB, so what still rings in its filters is far below hearing.
+      // The filters then restart from rest.
+      if (!sounding) {
+        if (++bus.quietBlocks > 4) {
+          for (int ch = 0; ch < 2; ++ch) {
+            bus.highPass[ch].reset();
+            bus.lowPass[ch].reset();
+          }
+          continue;
+        }
+      } else {
+        bus.quietBlocks = 0;
+      }
 
+      // Gain moves linearly across the block, so even a sudden change is an 11 ms ramp. At
+      // the loop point the end value ramps into the start value, as it would when looping.
       const float g0 = part.gain * (bus.gain ? bus.gain->valueAt(beat0) : 1.0f);
-      float g1 = part.gain * (bus.gain ? bus.gain->valueAt(beat1) : 1.0f);
-      if (beat1 < beat0) g1 = g0;  // the block crosses the loop point: no ramp across it
+      const float g1 = part.gain * (bus.gain ? bus.gain->valueAt(beat1) : 1.0f);
       for (int j = 0; j < n; ++j) {
         float l = busL[static_cast<std::size_t>(j)];
         float r = busR[static_cast<std::size_t>(j)];
@@ -528,6 +583,15 @@ std::vector<float> renderSong(const Song& song, const RenderOptions& options) {
       revR[jj] += 0.3f * echoR[jj];
     }
     reverb.process(revL.data(), revR.data(), dryL.data(), dryR.data(), n);
+    for (int j = 0; j < n; ++j) {
+      const std::size_t jj = static_cast<std::size_t>(j);
+      dcOutL = dryL[jj] - dcInL + dcPole * dcOutL;
+      dcInL = dryL[jj];
+      dryL[jj] = dcOutL;
+      dcOutR = dryR[jj] - dcInR + dcPole * dcOutR;
+      dcInR = dryR[jj];
+      dryR[jj] = dcOutR;
+    }
 
     // Fold onto the loop: the tail lands on the head.
     long long at = start % loop;

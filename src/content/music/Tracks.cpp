@@ -1,5 +1,7 @@
 #include "content/music/Tracks.h"
 
+#include <string>
+
 #include "content/music/Composer.h"
 
 namespace content::music {
@@ -48,7 +50,7 @@ Song driveSong() {
   kickP.duckSource = true;
   const int kick = c.addPart(kickP);
 
-  Part clapP = drumPart("clap", DrumKind::Clap, 0.42f);
+  Part clapP = drumPart("clap", DrumKind::Clap, 0.8f);
   clapP.reverbSend = 0.25f;
   const int clap = c.addPart(clapP);
 
@@ -56,17 +58,17 @@ Song driveSong() {
   snareP.reverbSend = 0.2f;
   const int snare = c.addPart(snareP);
 
-  Part hatP = drumPart("hat", DrumKind::ClosedHat, 0.2f);
+  Part hatP = drumPart("hat", DrumKind::ClosedHat, 0.45f);
   hatP.pan = 0.3f;
   hatP.humanize = 0.25f;
   const int hat = c.addPart(hatP);
 
-  Part openHatP = drumPart("open hat", DrumKind::OpenHat, 0.14f);
+  Part openHatP = drumPart("open hat", DrumKind::OpenHat, 0.3f);
   openHatP.pan = -0.25f;
   openHatP.duck = 0.3f;
   const int openHat = c.addPart(openHatP);
 
-  Part crashP = drumPart("crash", DrumKind::Crash, 0.2f);
+  Part crashP = drumPart("crash", DrumKind::Crash, 0.35f);
   crashP.reverbSend = 0.25f;
   crashP.pan = -0.15f;
   const int crash = c.addPart(crashP);
@@ -96,7 +98,7 @@ Song driveSong() {
   top.decay = 0.15f;
   top.sustain = 0.5f;
   top.release = 0.06f;
-  Part topP = synthPart("bass top", top, 0.35f);
+  Part topP = synthPart("bass top", top, 0.65f);
   topP.highPassHz = 250.0f;
   topP.duck = 0.7f;
   const int bassTop = c.addPart(topP);
@@ -130,7 +132,7 @@ Song driveSong() {
   stabPatch.decay = 0.25f;
   stabPatch.sustain = 0.0f;
   stabPatch.release = 0.1f;
-  Part stabP = synthPart("stab", stabPatch, 0.3f);
+  Part stabP = synthPart("stab", stabPatch, 0.5f);
   stabP.highPassHz = 300.0f;
   stabP.duck = 0.45f;
   stabP.reverbSend = 0.25f;
@@ -148,7 +150,7 @@ Song driveSong() {
   arpPatch.decay = 0.18f;
   arpPatch.sustain = 0.1f;
   arpPatch.release = 0.08f;
-  Part arpP = synthPart("arp", arpPatch, 0.22f);
+  Part arpP = synthPart("arp", arpPatch, 0.26f);
   arpP.highPassHz = 350.0f;
   arpP.duck = 0.4f;
   arpP.delaySend = 0.28f;
@@ -172,7 +174,7 @@ Song driveSong() {
   leadPatch.vibratoCents = 16.0f;
   leadPatch.vibratoHz = 5.5f;
   leadPatch.vibratoDelay = 0.2f;
-  Part leadP = synthPart("lead", leadPatch, 0.3f);
+  Part leadP = synthPart("lead", leadPatch, 0.45f);
   leadP.highPassHz = 300.0f;
   leadP.delaySend = 0.22f;
   leadP.reverbSend = 0.28f;
@@ -190,7 +192,7 @@ Song driveSong() {
   pluckPatch.decay = 0.35f;
   pluckPatch.sustain = 0.0f;
   pluckPatch.release = 0.2f;
-  Part pluckP = synthPart("pluck", pluckPatch, 0.3f);
+  Part pluckP = synthPart("pluck", pluckPatch, 0.45f);
   pluckP.highPassHz = 300.0f;
   pluckP.delaySend = 0.4f;
   pluckP.reverbSend = 0.35f;
@@ -253,7 +255,12 @@ Song driveSong() {
 
   // Bass: sub and top play the same line.
   auto bassLine = [&](int bar, int bars, const char* pattern, float velocity = 0.8f) {
-    c.bass(bassSub, bar, bars, pattern, kBassLowest, velocity);
+    // The sub stays on the roots: its octave jumps would land in the engine band, and the
+    // top layer carries them anyway.
+    std::string roots(pattern);
+    for (char& ch : roots)
+      if (ch == 'O') ch = 'R';
+    c.bass(bassSub, bar, bars, roots, kBassLowest, velocity);
     c.bass(bassTop, bar, bars, pattern, kBassLowest, velocity);
   };
   bassLine(intro + 2, 2, ".RRR.RRR.RRR.RRR");
@@ -313,7 +320,7 @@ Song driveSong() {
 }
 
 Song menuSong() {
-  Composer c("music/menu", 104.0, 32000, 0.16);
+  Composer c("music/menu", 104.0, 32000, 0.18);
 
   // ---- Instruments ----
   Part kickP = drumPart("kick", DrumKind::Kick, 0.8f);
@@ -322,29 +329,29 @@ Song menuSong() {
   kickP.duckSource = true;
   const int kick = c.addPart(kickP);
 
-  Part rimP = drumPart("rim", DrumKind::Rim, 0.3f);
+  Part rimP = drumPart("rim", DrumKind::Rim, 0.5f);
   rimP.reverbSend = 0.3f;
   rimP.pan = -0.1f;
   const int rim = c.addPart(rimP);
 
-  Part clapP = drumPart("clap", DrumKind::Clap, 0.24f);
+  Part clapP = drumPart("clap", DrumKind::Clap, 0.4f);
   clapP.drumTune = 1.1f;
   clapP.drumDecay = 1.3f;
   clapP.reverbSend = 0.4f;
   const int clap = c.addPart(clapP);
 
-  Part hatP = drumPart("hat", DrumKind::ClosedHat, 0.15f);
+  Part hatP = drumPart("hat", DrumKind::ClosedHat, 0.35f);
   hatP.drumDecay = 0.8f;
   hatP.pan = 0.35f;
   hatP.humanize = 0.3f;
   const int hat = c.addPart(hatP);
 
-  Part shakerP = drumPart("shaker", DrumKind::Shaker, 0.16f);
+  Part shakerP = drumPart("shaker", DrumKind::Shaker, 0.3f);
   shakerP.pan = -0.4f;
   shakerP.humanize = 0.35f;
   const int shaker = c.addPart(shakerP);
 
-  Part openHatP = drumPart("open hat", DrumKind::OpenHat, 0.1f);
+  Part openHatP = drumPart("open hat", DrumKind::OpenHat, 0.2f);
   openHatP.pan = 0.3f;
   const int openHat = c.addPart(openHatP);
 
@@ -358,7 +365,7 @@ Song menuSong() {
   bassPatch.decay = 0.5f;
   bassPatch.sustain = 0.7f;
   bassPatch.release = 0.12f;
-  Part bassP = synthPart("bass", bassPatch, 0.5f);
+  Part bassP = synthPart("bass", bassPatch, 0.4f);
   bassP.duck = 0.3f;
   const int bass = c.addPart(bassP);
 
@@ -378,7 +385,7 @@ Song menuSong() {
   keysPatch.tremoloHz = static_cast<float>(104.0 / 60.0 * 2.0);
   keysPatch.tremoloDepth = 0.35f;
   Part keysP = fmPart("keys", keysPatch, 0.3f);
-  keysP.highPassHz = 220.0f;
+  keysP.highPassHz = 280.0f;
   keysP.reverbSend = 0.3f;
   keysP.delaySend = 0.08f;
   keysP.duck = 0.2f;
@@ -425,7 +432,7 @@ Song menuSong() {
   bellPatch.attack = 0.001f;
   bellPatch.decay = 0.9f;
   bellPatch.release = 0.4f;
-  Part bellP = fmPart("bell", bellPatch, 0.16f);
+  Part bellP = fmPart("bell", bellPatch, 0.2f);
   bellP.highPassHz = 400.0f;
   bellP.delaySend = 0.35f;
   bellP.reverbSend = 0.4f;
@@ -480,15 +487,16 @@ Song menuSong() {
   c.bass(bass, intro + 2, 2, "R---------------|R-------..R-5-n-", kBassLowest, 0.7f);
   c.bass(bass, grooveA, 8, "R-------..R-5-R-|R-------..R-O-n-", kBassLowest);
   c.bass(bass, grooveB, 8, "R-------..R-5-R-|R-----.R..R-O-n-", kBassLowest);
-  c.bass(bass, breakdown, 4, "R---------------", kBassLowest, 0.6f);
+  // The breakdown lets go of the bass for two bars, then brings it back under the sweep.
+  c.bass(bass, breakdown + 2, 2, "R---------------", kBassLowest, 0.6f);
   c.bass(bass, reprise, 4, "R-------..R-5-R-|R-------..R-O-n-", kBassLowest);
 
   // Keys and pad.
-  c.chords(keys, intro, 4, "x-----------x---", 64, 0.7f);
-  c.chords(keys, grooveA, 8, "x-----x...x-----", 64);
-  c.chords(keys, grooveB, 8, "x-----x...x---x-", 64);
-  c.chords(keys, breakdown, 4, "x---------------", 64, 0.6f);
-  c.chords(keys, reprise, 4, "x-----x...x-----", 64);
+  c.chords(keys, intro, 4, "x-----------x---", 67, 0.7f);
+  c.chords(keys, grooveA, 8, "x-----x...x-----", 67);
+  c.chords(keys, grooveB, 8, "x-----x...x---x-", 67);
+  c.chords(keys, breakdown, 4, "x---------------", 67, 0.6f);
+  c.chords(keys, reprise, 4, "x-----x...x-----", 67);
   c.chords(pad, grooveB, 8, "x---------------", 67, 0.7f);
   c.chords(pad, breakdown, 4, "x---------------", 67, 1.0f);
 
