@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "car/CarLinks.h"
 #include "car/CarMover.h"
@@ -105,6 +106,16 @@ void AutoplayReport::frame(double wallMs, int drawCalls, uint64_t allocationsThi
   drawCalls_.push_back(drawCalls);
   // Allocations count once the run has settled (the first 5 s build and warm up).
   if (gameTime > 5.0) allocs_.push_back(allocationsThisFrame);
+  if (rssAtMinute_ == 0.0 && gameTime >= 60.0) rssAtMinute_ = residentMb();
+}
+
+double AutoplayReport::residentMb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 namespace {
@@ -129,16 +140,16 @@ std::string AutoplayReport::summary(const AutoplayTarget& t, uint64_t seed, doub
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   const double peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
-  char buf[1024];
+  char buf[1280];
   std::snprintf(buf, sizeof buf,
                 "{\"mode\":\"%s\",\"location\":\"%s\",\"seed\":%llu,\"game_seconds\":%.2f,\"wall_seconds\":%.3f,"
                 "\"frames\":%zu,\"distance\":%.3f,\"score\":%.0f,\"close_overtakes\":%d,\"crashes\":%d,"
-                "\"coins_banked\":%d,\"frame_ms\":{\"p50\":%.3f,\"p95\":%.3f,\"p99\":%.3f},\"peak_rss_mb\":%.1f,"
+                "\"coins_banked\":%d,\"frame_ms\":{\"p50\":%.3f,\"p95\":%.3f,\"p99\":%.3f},\"peak_rss_mb\":%.1f,\"rss_mb\":{\"at_60s\":%.1f,\"end\":%.1f},"
                 "\"draw_calls\":{\"p50\":%.0f,\"max\":%.0f},\"allocs_per_frame\":{\"p50\":%.0f,\"max\":%.0f}}",
                 t.modeName.c_str(), t.locationName.c_str(), static_cast<unsigned long long>(seed), gameSeconds,
                 wallSeconds, frameMs_.size(), stats.distance, stats.score, stats.closeOvertakes, stats.crashes,
                 stats.coinsBanked, percentile(frameMs_, 0.5), percentile(frameMs_, 0.95), percentile(frameMs_, 0.99),
-                peakMb, percentile(drawCalls_, 0.5), maxOf(drawCalls_), percentile(allocs_, 0.5), maxOf(allocs_));
+                peakMb, rssAtMinute_, residentMb(), percentile(drawCalls_, 0.5), maxOf(drawCalls_), percentile(allocs_, 0.5), maxOf(allocs_));
   return buf;
 }
 

@@ -42,6 +42,8 @@ class AutoDriver : public eng::InputSource {
 class AutoplayReport {
  public:
   void frame(double wallMs, int drawCalls, uint64_t allocationsThisFrame, double gameTime);
+  // Resident memory now, in MB.
+  static double residentMb();
   // One line of JSON.
   std::string summary(const AutoplayTarget& t, uint64_t seed, double gameSeconds, double wallSeconds) const;
 
@@ -49,6 +51,7 @@ class AutoplayReport {
   std::vector<float> frameMs_;
   std::vector<int> drawCalls_;
   std::vector<uint64_t> allocs_;
+  double rssAtMinute_ = 0.0;  // resident memory after the first game minute (soak checks)
 };
 
 }  // namespace app
