@@ -1,0 +1,223 @@
+#include "car/CameraShakerMover.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "car/CarMover.h"
+#include "core/GameRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/render/Components.h"
+
+namespace {
+
+using GSM = GameStateManager;
+
+// Follow distance: the minimum at speed 50, growing by 1 per 18 speed units up to 5 more.
+constexpr float BASE_CAMERA_DISTANCE = 60.0f;
+constexpr float FAR_CAMERA_DISTANCE = 65.0f;
+constexpr float DISTANCE_SPEED_START = 50.0f;
+constexpr float DISTANCE_PER_SPEED = 18.0f;
+constexpr float YAW_DISTANCE_DIVISOR = 5.5f;  // extra distance per degree of yaw
+
+// Pitch: 5.3 degrees down at low speed, flattening to 2 at very high speed.
+constexpr float PITCH_SPEED_DIVISOR = -63.5f;
+constexpr float PITCH_AT_50 = 5.5f;
+constexpr float PITCH_MIN = 2.0f;
+constexpr float PITCH_MAX = 5.3f;
+
+// Yaw: none while the car is near the middle; one degree per posXConstant beyond, up to 21.
+constexpr float YAW_DEAD_ZONE = 3.0f;
+constexpr float YAW_MAX = 21.0f;
+constexpr float YAW_ROAD_SPAN = 44.46f;  // posXConstant = (this - car half width) / 24
+constexpr float YAW_STEPS = 24.0f;
+constexpr float ROLL_PER_YAW = -0.5f;
+
+// Shakes.
+constexpr float HIT_SHAKE_FACTOR = 0.12f;
+constexpr float HIT_SHAKE_BOX_X = 0.25f;
+constexpr float HIT_SHAKE_BOX_Y = 0.5f;
+constexpr float VIBRATION_SPEED = 160.0f;
+constexpr float VIBRATION_FACTOR = 0.012f;
+constexpr float VIBRATION_BOX = 0.15f;
+constexpr float SHAKE_TIME_PER_STRENGTH = 1.0f / 120.0f;
+constexpr float SHAKE_MIN_TIME = 0.2f;
+constexpr float SHAKE_MAX_TIME = 0.9f;
+constexpr float SHAKE_MAX_AMOUNT = 100.0f;
+constexpr float EDGE_SHAKE_AMOUNT = 7.0f;
+constexpr float EDGE_SHAKE_TIME = 0.4f;
+constexpr float LIGHT_SHAKE_AMOUNT = 3.5f;
+
+// Speed lines: thin streaks rushing past both sides of the view, leaving the middle (where the
+// car is) clear. They start above a brisk cruise and are at full strength near top speeds.
+constexpr float SPEED_LINES_FROM = 120.0f;
+constexpr float SPEED_LINES_FULL = 200.0f;
+constexpr float SPEED_LINES_RATE = 90.0f;  // streaks per second per side at full strength
+constexpr float SPEED_LINES_SIDE_X = 26.0f;
+constexpr float SPEED_LINES_SPREAD = 70.0f;  // outward speed of a streak
+
+}  // namespace
+
+// --- Creation and start ----------------------------------------------------------------------
+
+void CameraShakerMover::awake() {
+  _t = &transform();
+  cameraTransform = &transform();
+  // (The main camera passes no UI events: the UI routes the pointer by itself.)
+  if (speedEffect) {
+    speedLines_ = {speedEffect};
+    speedLinesObject_ = &speedEffect->gameObject();
+  } else {
+    makeSpeedLines();
+  }
+  speedLinesObject_->setActive(GSM::gfxQuality != GfxQuality::LOW);
+}
+
+// Two streak emitters beside the view, in the camera's own space so they travel with it.
+void CameraShakerMover::makeSpeedLines() {
+  eng::Scene& s = scene();
+  eng::GameObject* root = s.create("speed_lines", &gameObject());
+  for (float side : {-1.0f, 1.0f}) {
+    eng::GameObject* band = s.create(side < 0 ? "speed_lines_left" : "speed_lines_right", root);
+    band->transform().setLocalPosition({side * SPEED_LINES_SIDE_X, 2.0f, 55.0f});
+    auto* p = band->add<eng::ParticleSystem>();
+    p->worldSpace = false;
+    p->emissionRate = 0.0f;
+    p->lifetime = 0.22f;
+    // Rushing past and outwards: a streak is drawn along its motion across the screen, so a
+    // straight run at the camera would show as a dot.
+    p->velocity = {side * SPEED_LINES_SPREAD, 0.0f, -280.0f};
+    p->velocityRandom = {20.0f, 25.0f, 50.0f};
+    p->shapeBox = {14.0f, 40.0f, 30.0f};
+    p->startColor = {1.0f, 1.0f, 1.0f, 0.5f};
+    p->endColor = {1.0f, 1.0f, 1.0f, 0.0f};
+    p->startSize = 0.22f;
+    p->endSize = 0.12f;
+    p->stretch = 0.06f;
+    p->maxParticles = 48;
+    p->blend = eng::BlendMode::Additive;
+    speedLines_.push_back(p);
+  }
+  speedEffect = speedLines_.front();
+  speedLinesObject_ = root;  // switches both bands
+}
+
+void CameraShakerMover::start() {
+  initCameraPos = transform().position();
+  findCar();
+}
+
+bool CameraShakerMover::findCar() {
+  if (carMover) return true;
+  eng::GameObject* body = eng::GameObject::findWithTag("vcontroller");
+  if (!body) return false;
+  carMover = body->get<CarMover>();
+  if (!carMover) return false;
+  posXConstant = (YAW_ROAD_SPAN - carMover->carWidth) / YAW_STEPS;
+  minCameraDistance = carMover->extraCameraDistance + BASE_CAMERA_DISTANCE;
+  maxCameraDistance = carMover->extraCameraDistance + FAR_CAMERA_DISTANCE;
+  return true;
+}
+
+// --- Every frame -----------------------------------------------------------------------------
+
+void CameraShakerMover::lateUpdate() {
+  // A scene whose car comes later keeps looking for it; without a car the camera stands.
+  if (!findCar()) return;
+  const float dt = eng::Time::deltaTime();
+  follow(dt);
+  turnTowardsCar(dt);
+
+  if (shakeDuration >= 0.0f) {
+    shakeStep(dt, HIT_SHAKE_FACTOR, HIT_SHAKE_BOX_X, HIT_SHAKE_BOX_Y);
+    shakeDuration -= dt;
+    if (shakeDuration < 0.0f) isShaking = false;
+  }
+  if (GSM::gfxQuality != GfxQuality::LOW && curCarSpeed > VIBRATION_SPEED && GSM::carState != CarState::CRASHED)
+    shakeStep(dt, VIBRATION_FACTOR, VIBRATION_BOX, VIBRATION_BOX);
+  driveSpeedLines();
+}
+
+void CameraShakerMover::follow(float dt) {
+  curCarSpeed = carMover->getSpeed();
+  eng::Vec3 p = _t->position();
+  p.z += curCarSpeed * dt * speed;  // the distance the car covers
+
+  targetAngleYPos = std::abs(targetAngleY) / YAW_DISTANCE_DIVISOR;  // last frame's yaw
+  // While crashed the camera runs on at the car's last speed and lets the car fall behind.
+  if (GSM::carState != CarState::CRASHED) {
+    carCameraDistance = carMover->getPosZ() - p.z;
+    const float lo = minCameraDistance + targetAngleYPos;
+    const float hi = maxCameraDistance + targetAngleYPos;
+    carCameraDistanceToBe = std::clamp(lo + (curCarSpeed - DISTANCE_SPEED_START) / DISTANCE_PER_SPEED, lo, hi);
+    p.z += (carCameraDistance - carCameraDistanceToBe) * dt * distanceSmooth;
+  }
+  _t->setPosition(p);
+}
+
+void CameraShakerMover::turnTowardsCar(float dt) {
+  targetAngleX = std::clamp((curCarSpeed - DISTANCE_SPEED_START) / PITCH_SPEED_DIVISOR + PITCH_AT_50, PITCH_MIN,
+                            PITCH_MAX);
+  const float carX = carMover->getPosX();
+  if (carX > -YAW_DEAD_ZONE && carX < YAW_DEAD_ZONE)
+    targetAngleY = 0.0f;
+  else
+    targetAngleY = std::clamp(carX / posXConstant, -YAW_MAX, YAW_MAX);
+  targetAngleZ = ROLL_PER_YAW * targetAngleY;
+  targetRotation = eng::quatFromEuler(eng::Vec3(targetAngleX, targetAngleY, targetAngleZ));
+  _t->setRotation(glm::slerp(_t->rotation(), targetRotation, std::clamp(dt * angleSmooth, 0.0f, 1.0f)));
+}
+
+// A random walk whose steps grow with the car's speed; it is not pulled back to the centre
+// when the shake ends.
+void CameraShakerMover::shakeStep(float dt, float factor, float hx, float hy) {
+  randNrX = eng::Random::range(-shakeAmount, shakeAmount);
+  randNrY = eng::Random::range(-shakeAmount, shakeAmount);
+  eng::Vec3 p = _t->position();
+  p.x = std::clamp(p.x + dt * randNrX * curCarSpeed * factor, initCameraPos.x - hx, initCameraPos.x + hx);
+  p.y = std::clamp(p.y + dt * randNrY * curCarSpeed * factor, initCameraPos.y - hy, initCameraPos.y + hy);
+  _t->setPosition(p);
+}
+
+void CameraShakerMover::driveSpeedLines() {
+  if (!speedLinesObject_->activeInHierarchy()) return;
+  const bool crashed = GSM::carState == CarState::CRASHED;
+  const float strength =
+      crashed ? 0.0f : std::clamp((curCarSpeed - SPEED_LINES_FROM) / (SPEED_LINES_FULL - SPEED_LINES_FROM), 0.0f, 1.0f);
+  for (eng::ParticleSystem* p : speedLines_) p->emissionRate = SPEED_LINES_RATE * strength;
+}
+
+// --- Shakes ----------------------------------------------------------------------------------
+
+float CameraShakerMover::getPosZ() const { return transform().position().z; }
+
+void CameraShakerMover::setShake(float amount, float duration) {
+  shakeAmount = amount;
+  shakeDuration = duration;
+}
+
+void CameraShakerMover::shakeWithDurationAndAmount(float siddet) {
+  const float d = siddet * SHAKE_TIME_PER_STRENGTH + SHAKE_MIN_TIME;
+  if (isShaking) {
+    shakeDuration = std::max(shakeDuration, d);
+    shakeAmount = std::max(shakeAmount, siddet);
+  } else {
+    shakeAmount = siddet;
+    shakeDuration = d;
+  }
+  shakeDuration = std::min(SHAKE_MAX_TIME, shakeDuration);
+  shakeAmount = std::min(SHAKE_MAX_AMOUNT, shakeAmount);
+  isShaking = true;
+}
+
+void CameraShakerMover::shakeWithSpeed(float carSpeed) {
+  shakeAmount = EDGE_SHAKE_AMOUNT;
+  shakeDuration = carSpeed / 1000.0f + EDGE_SHAKE_TIME;
+}
+
+void CameraShakerMover::shakeWithDuration(float duration) {
+  shakeAmount = LIGHT_SHAKE_AMOUNT;
+  shakeDuration = duration;
+}
