@@ -1,6 +1,10 @@
 #include "content/Content.h"
 
 #include "content/EmbeddedData.h"
+#include "car/ShadowMover.h"
+#include "platform/core/GameObject.h"
+#include "car/SkidManager.h"
+#include "car/WheelMover.h"
 #include "content/cars/CarPrefabs.h"
 #include "content/effects/Effects.h"
 #include "content/traffic/TrafficCar.h"
@@ -18,6 +22,12 @@ void registerAll() {
   registerFlowScenes();
   registerRunScenes();
   cars::registerPlayerCars();
+  // The player car's parts that keep it on the road: wheels, shadow, skid marks, glow.
+  cars::addRigHook([](const cars::CarRig& r) {
+    r.body->add<WheelMover>();
+    r.body->add<SkidManager>();
+    if (r.lightGround) r.lightGround->add<ShadowMover>();
+  });
   traffic::registerTrafficTemplates();
   effects::registerEffects();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "audio/SoundManager.h"
+#include "car/CameraShakerMover.h"
 #include "car/HudButtons.h"
 #include "car/SteeringController.h"
 #include "content/Content.h"
@@ -89,7 +90,9 @@ void buildRun(eng::Scene& s, Level level) {
   auto* c = cam->add<eng::Camera>();
   c->fieldOfView = 60.0f;
   c->farClip = 2000.0f;
-  cam->add<ChaseCameraStandIn>();
+  // The chase camera's box is centred where it starts: behind and above the car's start.
+  cam->transform().setPosition({0.0f, 19.0f, -62.0f});
+  cam->add<CameraShakerMover>();
 
   s.create("SoundManager")->add<SoundManager>();
   world::buildRoad(s, level, GameStateManager::difficultyMode == DifficultyMode::CIFT_YON, cam);

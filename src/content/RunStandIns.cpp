@@ -10,6 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Widgets.h"
+#include "traffic/RandomCarSpawner.h"
 
 void ChaseCameraStandIn::lateUpdate() {
   eng::GameObject* car = eng::GameObject::findWithTag("vcontroller");  // the body is what drives
@@ -39,9 +40,17 @@ CarMover* RunControllerStandIn::car() {
   return car_;
 }
 
-void RunControllerStandIn::start() { startRoutine(countIn()); }
+void RunControllerStandIn::start() {
+  if (eng::GameObject* o = eng::GameObject::find("RandomCarSpawner")) spawner_ = o->get<RandomCarSpawner>();
+  curCloseOvertakes = 0;
+  activeTrafficNo = spawner_ ? spawner_->MaxActiveTrafficNo() : 0;
+  activeTrafficNoTimer = 0.0f;
+  startRoutine(countIn());
+}
 
 eng::Routine RunControllerStandIn::countIn() {
+  // The count-in waits for the traffic pool's first-run warm-up.
+  while (spawner_ && !Globals::trafficWarmedUp) co_await eng::nextFrame();
   for (const char* step : {"3", "2", "1"}) {
     if (countdownLabel) countdownLabel->setText(step);
     co_await eng::seconds(0.6);
@@ -51,6 +60,23 @@ eng::Routine RunControllerStandIn::countIn() {
   co_await eng::seconds(0.6);
   if (countdownLabel) countdownLabel->gameObject().setActive(false);
 }
+
+void RunControllerStandIn::fixedUpdate() {
+  constexpr int TRAFFIC_CAP_TOP = 11;
+  constexpr float SECONDS_PER_CAR = 13.0f;
+  if (!spawner_ || GameStateManager::gameState != GameState::RUNNING) return;
+  if (activeTrafficNo >= TRAFFIC_CAP_TOP || GameStateManager::gameMode == GameMode::RELAX ||
+      GameStateManager::gameMode == GameMode::POLICE)
+    return;
+  activeTrafficNoTimer += eng::Time::deltaTime();
+  if (activeTrafficNoTimer >= static_cast<float>(activeTrafficNo) * SECONDS_PER_CAR) {
+    ++activeTrafficNo;
+    spawner_->setMaxActiveTrafficNo(activeTrafficNo);
+    activeTrafficNoTimer = 0.0f;
+  }
+}
+
+void RunControllerStandIn::playWow(float, float) { ++curCloseOvertakes; }
 
 void RunControllerStandIn::update() {
   CarMover* c = car();
