@@ -71,6 +71,8 @@ void buildLoader(eng::Scene& s) {
 
 // TEMPORARY main menu.
 void buildMainMenu(eng::Scene& s) {
+  // The saved steering choice, as the settings screen keeps it.
+  if (auto mode = Saver::steeringModeFromText(Saver::getSteeringMode())) GameStateManager::controllerMode = *mode;
   eng::GameObject* root = menuScreen(s, "[FFA400]RED[-]LINE");
   menu::button(s, root, "button_play", "PLAY", {0, 0}, {300, 100}, kGreen, [] { goTo(SceneNames::GARAGE); });
   menu::button(s, root, "button_exit", "EXIT", {0, -140}, {220, 70}, kGrey, [] { eng::Application::quit(); });
@@ -167,6 +169,25 @@ void buildModeSelect(eng::Scene& s) {
                  });
   }
   menu::button(s, root, "button_back", "BACK", {-500, -300}, {180, 70}, kGrey, [] { goTo(SceneNames::GARAGE); });
+
+  // Steering: tilt (Q/E or the right mouse button on desktop), on-screen buttons, or the stick.
+  struct Steering {
+    const char* caption;
+    ControllerMode mode;
+  };
+  static const Steering steerings[] = {
+      {"TILT", ControllerMode::TILT}, {"BUTTONS", ControllerMode::TOUCH}, {"STICK", ControllerMode::ANALOG}};
+  eng::Label* steerLabel = menu::text(s, root, std::string("Steering: ") + Saver::toText(GameStateManager::controllerMode),
+                                      {-100, -300}, 24);
+  for (size_t i = 0; i < std::size(steerings); ++i) {
+    const Steering st = steerings[i];
+    menu::button(s, root, std::string("button_steer") + std::to_string(i), st.caption,
+                 {120.0f + static_cast<float>(i) * 180.0f, -300}, {160, 60}, kGrey, [st, steerLabel] {
+                   GameStateManager::controllerMode = st.mode;
+                   Saver::setSteeringMode(Saver::toText(st.mode));
+                   steerLabel->setText(std::string("Steering: ") + Saver::toText(st.mode));
+                 });
+  }
 }
 
 }  // namespace
