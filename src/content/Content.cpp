@@ -7,6 +7,7 @@
 #include "car/WheelMover.h"
 #include "content/cars/CarPrefabs.h"
 #include "content/effects/Effects.h"
+#include "content/effects/WeatherEffects.h"
 #include "content/traffic/TrafficCar.h"
 #include "platform/ui/Localization.h"
 
@@ -30,6 +31,7 @@ void registerAll() {
   });
   traffic::registerTrafficTemplates();
   effects::registerEffects();
+  effects::registerWeatherEffects();
 }
 
 std::string startScene() { return "startup"; }

@@ -42,6 +42,31 @@ std::shared_ptr<eng::Texture> flakeTexture() {
   return t;
 }
 
+// A puff of spray: a soft, slightly lumpy cloud. Its density is in the texture (the centre is
+// only half opaque), so a spray tinted with full alpha still reads as mist and not as a disc.
+std::shared_ptr<eng::Texture> puffTexture() {
+  static std::shared_ptr<eng::Texture> t = [] {
+    constexpr int kSize = 64;
+    auto tex = std::make_shared<eng::Texture>();
+    tex->name = "particles/puff";
+    tex->width = tex->height = kSize;
+    tex->repeat = false;
+    tex->rgba.assign(static_cast<size_t>(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const float u = (x + 0.5f) / kSize * 2.0f - 1.0f;
+        const float v = (y + 0.5f) / kSize * 2.0f - 1.0f;
+        const float r2 = u * u + v * v;
+        const float lumps = 0.7f + 0.6f * eng::texgen::fbm(u * 2.5f, v * 2.5f, 3, 77u);
+        const float edge = std::clamp((1.0f - std::sqrt(r2)) * 4.0f, 0.0f, 1.0f);
+        const float a = 0.5f * std::exp(-r2 * 2.8f) * lumps * edge;
+        tex->rgba[static_cast<size_t>((y * kSize + x) * 4 + 3)] = static_cast<uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255.0f);
+      }
+    return tex;
+  }();
+  return t;
+}
+
 // Fills the volume at once, as if it had been falling for a while: a run starts in falling
 // snow, not under a first wave of it. Headless runs have nobody to show it to.
 void prewarm(eng::ParticleSystem* ps) {
@@ -70,7 +95,7 @@ eng::GameObject* buildSnow(eng::Scene& s) {
   eng::GameObject* root = s.create("snow_low_2");
   const bool high = highQuality();
   eng::ParticleSystem* ps = weatherVolume(s, root, "flakes", 240.0f, 70.0f, 82.0f);
-  ps->maxParticles = high ? 1800 : 800;
+  ps->maxParticles = high ? 2200 : 900;
   ps->lifetime = 7.0f;  // about 80 units of fall: from above the view down to the road
   ps->emissionRate = static_cast<float>(ps->maxParticles) / ps->lifetime;
   ps->velocity = Vec3(1.5f, -11.5f, 0.0f);  // a light breeze from the left
@@ -92,15 +117,15 @@ eng::GameObject* buildRain(eng::Scene& s) {
   root->transform().setLocalEulerAngles({0.0f, 0.0f, -9.0f});  // the rain falls towards +X
   const bool high = highQuality();
   eng::ParticleSystem* ps = weatherVolume(s, root, "streaks", 220.0f, 66.0f, 84.0f);
-  ps->maxParticles = high ? 2000 : 800;
+  ps->maxParticles = high ? 2600 : 1000;
   ps->lifetime = 1.15f;  // about 85 units of fall
   ps->emissionRate = static_cast<float>(ps->maxParticles) / ps->lifetime;
   ps->velocity = Vec3(0.0f, -72.0f, 0.0f);
   ps->velocityRandom = Vec3(1.0f, 8.0f, 1.0f);
-  ps->stretch = 0.085f;  // a streak of about 6 units
+  ps->stretch = 0.1f;  // a streak of about 7 units
   ps->startColor = Vec4(0.76f, 0.81f, 0.9f, 0.4f);
   ps->endColor = Vec4(0.76f, 0.81f, 0.9f, 0.28f);
-  ps->startSize = ps->endSize = high ? 0.12f : 0.16f;
+  ps->startSize = ps->endSize = high ? 0.13f : 0.17f;
   ps->blend = eng::BlendMode::Alpha;
   prewarm(ps);
   if (high) {
@@ -157,15 +182,16 @@ eng::GameObject* buildSplash(eng::Scene& s) {
 eng::GameObject* buildSmoke(eng::Scene& s) {
   eng::GameObject* o = s.create("particle_snow_smoke");
   const bool high = highQuality();
-  eng::ParticleSystem* ps = sprayOn(o, high ? 130.0f : 65.0f, Vec3(0.0f, 4.0f, -4.0f));
+  eng::ParticleSystem* ps = sprayOn(o, high ? 200.0f : 100.0f, Vec3(0.0f, 4.0f, -4.0f));
   ps->lifetime = 0.5f;
-  ps->maxParticles = high ? 80 : 40;
+  ps->maxParticles = high ? 125 : 60;
   ps->velocityRandom = Vec3(4.0f, 2.0f, 3.0f);
   ps->shapeBox = Vec3(2.0f, 0.5f, 9.0f);
-  ps->startColor = Vec4(1.0f, 1.0f, 1.0f, 0.38f);
+  ps->startColor = Vec4(1.0f, 1.0f, 1.0f, 0.8f);
   ps->endColor = Vec4(1.0f, 1.0f, 1.0f, 0.0f);
-  ps->startSize = 2.5f;
-  ps->endSize = 9.0f;
+  ps->startSize = 3.0f;
+  ps->endSize = 10.0f;
+  ps->texture = puffTexture();
   return o;
 }
 
