@@ -17,6 +17,7 @@
 #include "platform/render/Components.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widgets.h"
+#include "traffic/RandomCarSpawner.h"
 #include "world/CarSnowManager.h"
 #include "world/LightningFlash.h"
 #include "world/YolManager2.h"
@@ -99,6 +100,7 @@ void buildRun(eng::Scene& s, Level level) {
   s.create("SoundManager")->add<SoundManager>();
   world::buildRoad(s, level, GameStateManager::difficultyMode == DifficultyMode::CIFT_YON, cam);
   s.create("GameStateManager")->add<GameStateManagerComponent>();
+  s.create("RandomCarSpawner")->add<RandomCarSpawner>();
   s.create("CarSnowManager")->add<CarSnowManager>();
   if (level == Level::RAINY) s.create("LightningFlash")->add<LightningFlash>();
   buildHud(s);

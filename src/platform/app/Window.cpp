@@ -104,6 +104,8 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
   }
 
   w->fullscreen_ = config.fullscreen;
+  const char* videoDriver = SDL_GetCurrentVideoDriver();
+  w->offscreen_ = videoDriver && std::strcmp(videoDriver, "offscreen") == 0;
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLES, &samples);
   w->samples_ = samples;
@@ -125,7 +127,13 @@ PixelSize Window::size() const {
   return s;
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+  SDL_GL_SwapWindow(window_);
+  // SDL's offscreen driver swaps a pbuffer that nothing presents, so nothing ever waits for
+  // the GL driver: Mesa then queues frame after frame and its memory grows by megabytes a
+  // frame. Finishing each frame keeps it flat (and makes frame times honest).
+  if (offscreen_) glFinish();
+}
 
 void Window::setFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {

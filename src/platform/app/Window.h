@@ -57,6 +57,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   bool fullscreen_ = false;
+  bool offscreen_ = false;  // SDL's offscreen video driver: nothing presents the frames
   int samples_ = 0;
   std::string glDescription_;
 };

@@ -1,0 +1,114 @@
+#include "traffic/FrontTrigger.h"
+
+#include <algorithm>
+
+#include "audio/SoundManager.h"
+#include "car/CarMover.h"
+#include "content/traffic/TrafficCar.h"
+#include "core/GameRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Physics.h"
+#include "traffic/AmbulanceController.h"
+#include "traffic/BackTrigger.h"
+#include "traffic/TrafficCrashedMover.h"
+#include "traffic/TrafficMover.h"
+
+namespace {
+
+using GSM = GameStateManager;
+
+// The struck traffic car drops to this much under the player's speed.
+constexpr float TRAFFIC_BELOW_PLAYER = 2.0f;
+// The opponent, nose against something, drops to this much under it.
+constexpr float OPPONENT_BELOW_TRAFFIC = 4.0f;
+constexpr float OPPONENT_BELOW_PLAYER_ENTER = 2.0f;
+constexpr float OPPONENT_BELOW_PLAYER_STAY = 5.0f;
+constexpr float OPPONENT_SLOWDOWN_STAY = 3.0f;  // per physics step, against traffic
+
+bool isPlayer(const eng::BoxCollider& c) { return c.gameObject().compareTag(PLAYER_BODY_TAG); }
+
+TrafficMover* trafficOfCollider(const eng::BoxCollider& c) {
+  eng::GameObject* p = c.gameObject().parent();
+  return p ? p->get<TrafficMover>() : nullptr;
+}
+
+CarMover* opponent() { return GSM::activeAIMover.get(); }
+
+}  // namespace
+
+void FrontTrigger::start() { findParts(); }
+
+void FrontTrigger::findParts() {
+  found_ = true;
+  if (!carMover)
+    if (auto* o = eng::GameObject::findWithTag(PLAYER_BODY_TAG)) carMover = o->get<CarMover>();
+  if (eng::GameObject* car = gameObject().parent()) {
+    if (!trafficMover) trafficMover = car->get<TrafficMover>();
+    if (!trafficCrashedMover) trafficCrashedMover = car->get<TrafficCrashedMover>();
+  }
+  if (!soundManager)
+    if (auto* o = eng::GameObject::find("SoundManager")) soundManager = o->get<SoundManager>();
+}
+
+void FrontTrigger::onTriggerEnter(eng::BoxCollider& other) {
+  if (!found_) findParts();
+  if (isAI)
+    opponentEnter(other);
+  else
+    trafficEnter(other);
+}
+
+// The player's car, caught from behind: the traffic car spins away from it.
+void FrontTrigger::trafficEnter(eng::BoxCollider& other) {
+  if (!trafficCrashedMover || !isPlayer(other) || GSM::carState == CarState::CRASHED) return;
+  CarMover* player = carMover ? carMover : other.get<CarMover>();
+  if (!player) return;
+  trafficCrashedMover->setEnabled(true);
+  if (trafficMover) {
+    trafficCrashedMover->setRotateRight(player->getPosX() <= trafficMover->getCurPosX() ? 1 : -1);
+    trafficMover->tinyHitFront();
+    trafficMover->setSpeed(std::max(0.0f, player->getSpeed() - TRAFFIC_BELOW_PLAYER));
+    if (soundManager) soundManager->playRandomHornType(trafficMover->getHornType());
+  }
+  if (soundManager) soundManager->playRandomHit();
+}
+
+void FrontTrigger::opponentEnter(eng::BoxCollider& other) {
+  CarMover* ai = opponent();
+  if (!ai) return;
+  if (!isPlayer(other)) {
+    if (TrafficMover* tm = trafficOfCollider(other))
+      ai->setSpeed(std::max(0.0f, tm->getSpeed() - OPPONENT_BELOW_TRAFFIC));
+    return;
+  }
+  if (GSM::policeState == PoliceState::DEAD) return;
+  CarMover* player = carMover ? carMover : other.get<CarMover>();
+  if (!player) return;
+  ai->setSpeed(std::max(0.0f, player->getSpeed() - OPPONENT_BELOW_PLAYER_ENTER));
+  if (soundManager) soundManager->playRandomHit();
+}
+
+void FrontTrigger::onTriggerStay(eng::BoxCollider& other) {
+  if (!isAI || GSM::policeState == PoliceState::DEAD) return;
+  CarMover* ai = opponent();
+  if (!ai) return;
+  if (isPlayer(other)) {
+    CarMover* player = carMover ? carMover : other.get<CarMover>();
+    if (player) ai->setSpeed(std::max(0.0f, player->getSpeed() - OPPONENT_BELOW_PLAYER_STAY));
+  } else {
+    ai->setSpeed(std::max(0.0f, ai->getSpeed() - OPPONENT_SLOWDOWN_STAY));
+  }
+}
+
+void attachTrafficTriggers(eng::GameObject& car) {
+  if (eng::GameObject* front = car.findChild("front_trigger"); front && !front->get<FrontTrigger>())
+    front->add<FrontTrigger>();
+  if (eng::GameObject* back = car.findChild("back_trigger"); back && !back->get<BackTrigger>())
+    back->add<BackTrigger>();
+  const auto* data = car.get<content::traffic::TrafficCarData>();
+  const bool hasSiren = (data && data->spec.isAmbulance) || car.findChild(AmbulanceController::LEFT_SIREN);
+  if (hasSiren && !car.get<AmbulanceController>()) {
+    auto* siren = car.add<AmbulanceController>();
+    siren->isPolice = data && data->spec.isPolice;
+  }
+}
