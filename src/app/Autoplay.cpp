@@ -82,8 +82,9 @@ void AutoDriver::press(eng::Key k, bool down) {
 }
 
 void AutoDriver::poll() {
-  eng::GameObject* body = eng::GameObject::findWithTag("vcontroller");
-  CarMover* car = body ? body->get<CarMover>() : nullptr;
+  if (!car_)  // found once per run scene; the handle empties when the scene goes
+    if (eng::GameObject* body = eng::GameObject::findWithTag("vcontroller")) car_ = body->get<CarMover>();
+  CarMover* car = car_.get();
   if (!car || GameStateManager::gameState != GameState::RUNNING) {
     press(eng::Key::Up, false);
     press(eng::Key::Left, false);

@@ -9,6 +9,9 @@
 
 #include "core/Enums.h"
 #include "platform/core/Input.h"
+#include "platform/core/Weak.h"
+
+class CarMover;
 
 namespace app {
 
@@ -35,6 +38,7 @@ class AutoDriver : public eng::InputSource {
  private:
   void press(eng::Key k, bool down);
   bool held_[static_cast<size_t>(eng::Key::Count)] = {};
+  eng::Weak<CarMover> car_;
   int targetLane_ = -1;
 };
 

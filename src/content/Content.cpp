@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/EmbeddedData.h"
+#include "audio/CarSounds.h"
 #include "car/ShadowMover.h"
 #include "platform/core/GameObject.h"
 #include "car/SkidManager.h"
@@ -30,6 +31,7 @@ void registerAll() {
     if (r.lightGround) r.lightGround->add<ShadowMover>();
   });
   traffic::registerTrafficTemplates();
+  audio::addCarSoundHook();
   effects::registerEffects();
   effects::registerWeatherEffects();
 }

@@ -5,6 +5,8 @@
 // with the real screens. They keep to the real flow: every move goes through a loader.
 #include <string>
 
+#include "audio/AudioWarmUp.h"
+#include "audio/SoundScene.h"
 #include "content/Content.h"
 #include "content/MenuKit.h"
 #include "core/GameRegistry.h"
@@ -48,6 +50,7 @@ void goTo(const std::string& target, const char* loader = SceneNames::LOADER) {
 
 eng::GameObject* menuScreen(eng::Scene& s, const std::string& title) {
   camera(s);
+  audio::addSoundManager(s);
   s.create("GlobalMenuManager")->add<GlobalMenuManagerTicker>();
   eng::GameObject* root = menu::screen(s, kNight, kDeep);
   menu::text(s, root, title, {0, 300}, 44);
@@ -57,6 +60,8 @@ eng::GameObject* menuScreen(eng::Scene& s, const std::string& title) {
 
 void buildStartup(eng::Scene& s) {
   camera(s);
+  // Clips and music are made in the background from here on, so no later scene waits.
+  audio::prefetchAudio();
   s.create("StartInitialize")->add<StartInitialize>();
   eng::GameObject* root = menu::screen(s, kNight, kDeep);
   menu::text(s, root, "[FFA400]RED[-]LINE", {0, 20}, 96);

@@ -2,7 +2,7 @@
 // manager, the HUD and its driving buttons.
 #include <string>
 
-#include "audio/SoundManager.h"
+#include "audio/SoundScene.h"
 #include "car/CameraShakerMover.h"
 #include "car/HudButtons.h"
 #include "car/SteeringController.h"
@@ -97,7 +97,7 @@ void buildRun(eng::Scene& s, Level level) {
   cam->transform().setPosition({0.0f, 19.0f, -62.0f});
   cam->add<CameraShakerMover>();
 
-  s.create("SoundManager")->add<SoundManager>();
+  audio::addSoundManager(s);
   world::buildRoad(s, level, GameStateManager::difficultyMode == DifficultyMode::CIFT_YON, cam);
   s.create("GameStateManager")->add<GameStateManagerComponent>();
   s.create("RandomCarSpawner")->add<RandomCarSpawner>();

@@ -14,6 +14,7 @@
 // Disabled components and components of inactive objects get no update or fixedUpdate.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,9 +57,11 @@ class Component {
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void start() {}
-  virtual void update() {}
-  virtual void lateUpdate() {}
-  virtual void fixedUpdate() {}
+  // The base versions do nothing and note that the component has none of its own, so the
+  // scene stops calling them: a scene of many components pays only for those that tick.
+  virtual void update() { ticks_ &= ~kTickUpdate; }
+  virtual void lateUpdate() { ticks_ &= ~kTickLate; }
+  virtual void fixedUpdate() { ticks_ &= ~kTickFixed; }
   virtual void onTriggerEnter(BoxCollider&) {}
   virtual void onTriggerStay(BoxCollider&) {}
   virtual void onTriggerExit(BoxCollider&) {}
@@ -83,8 +86,10 @@ class Component {
   friend class Scene;
   using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
+  static constexpr uint8_t kTickUpdate = 1, kTickLate = 2, kTickFixed = 4;
   GameObject* owner_ = nullptr;
   Cloner cloner_ = nullptr;
+  uint8_t ticks_ = kTickUpdate | kTickLate | kTickFixed;
   bool enabled_ = true;
   bool awakened_ = false;
   bool started_ = false;

@@ -134,7 +134,7 @@ void Scene::fixedStep() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->enabledCalled_ && !c->destroyed_) c->fixedUpdate();
+    if (c && (c->ticks_ & Component::kTickFixed) && c->started_ && c->enabledCalled_ && !c->destroyed_) c->fixedUpdate();
   }
   triggers_.step();
 }
@@ -143,7 +143,7 @@ void Scene::update() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->enabledCalled_ && !c->destroyed_) c->update();
+    if (c && (c->ticks_ & Component::kTickUpdate) && c->started_ && c->enabledCalled_ && !c->destroyed_) c->update();
   }
 }
 
@@ -151,7 +151,7 @@ void Scene::lateUpdate() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->enabledCalled_ && !c->destroyed_) c->lateUpdate();
+    if (c && (c->ticks_ & Component::kTickLate) && c->started_ && c->enabledCalled_ && !c->destroyed_) c->lateUpdate();
   }
 }
 

@@ -256,6 +256,11 @@ Widget* UIRoot::widgetAt(Vec2 virtualPos) {
 
 void UIRoot::update() {
   const UiViewport vp = viewport();
+  // Nothing to route with no touch down, none held and the mouse never moved (headless runs,
+  // most frames of a keyboard game): skip walking the widget tree.
+  if (Input::touches().empty() && records_.empty() && !mouseMoved_ && Input::mousePosition() == lastMouse_ &&
+      !mouseHover_.get())
+    return;
   collect(vp);
   inPass_ = true;
   for (TouchRecord& r : records_) r.seen = false;

@@ -1,0 +1,19 @@
+// The sound character of each player car: its engine loop and its horn, chosen by the kind
+// of car, and the car template hook that hands them to the car's mover.
+#pragma once
+
+#include "content/cars/CarDesign.h"
+
+namespace audio {
+
+// "engine/small4" hatchbacks, saloons and estates; "engine/sporty" coupes, supercars and
+// roadsters; "engine/v8" muscle cars, SUVs and pickups; "engine/diesel" vans.
+const char* engineClipFor(content::cars::BodyStyle style);
+// Small cars a plain two-tone horn, sporty ones a brighter one, big ones a deeper one.
+const char* hornClipFor(content::cars::BodyStyle style);
+
+// Makes every player car built from now on (the daily car and the chase opponents too) carry
+// its engine and horn clips. Once per process; later calls do nothing.
+void addCarSoundHook();
+
+}  // namespace audio
