@@ -2,6 +2,7 @@
 
 #include "content/EmbeddedData.h"
 #include "audio/CarSounds.h"
+#include "car/CarCollisionDetector.h"
 #include "car/ShadowMover.h"
 #include "platform/core/GameObject.h"
 #include "car/SkidManager.h"
@@ -32,6 +33,7 @@ void registerAll() {
   });
   traffic::registerTrafficTemplates();
   audio::addCarSoundHook();
+  registerCollisionComponents();
   effects::registerEffects();
   effects::registerWeatherEffects();
 }

@@ -17,6 +17,7 @@
 #include "platform/render/Components.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widgets.h"
+#include "traffic/PoliceRadioController.h"
 #include "traffic/RandomCarSpawner.h"
 #include "world/CarSnowManager.h"
 #include "world/LightningFlash.h"
@@ -101,6 +102,7 @@ void buildRun(eng::Scene& s, Level level) {
   world::buildRoad(s, level, GameStateManager::difficultyMode == DifficultyMode::CIFT_YON, cam);
   s.create("GameStateManager")->add<GameStateManagerComponent>();
   s.create("RandomCarSpawner")->add<RandomCarSpawner>();
+  s.create("PoliceRadioController")->add<PoliceRadioController>();
   s.create("CarSnowManager")->add<CarSnowManager>();
   if (level == Level::RAINY) s.create("LightningFlash")->add<LightningFlash>();
   buildHud(s);

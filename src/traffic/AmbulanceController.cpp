@@ -38,8 +38,7 @@ void AmbulanceController::awake() {
       {&left_siren_obj_alt, LEFT_SIREN_OBJ_ALT},
       {&right_siren_obj, RIGHT_SIREN_OBJ},
   };
-  for (const Part& p : parts)
-    if (!*p.slot) *p.slot = gameObject().findDeep(p.name);
+  for (const Part& p : parts) *p.slot = gameObject().findDeep(p.name);
 }
 
 void AmbulanceController::start() {

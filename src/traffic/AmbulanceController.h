@@ -16,7 +16,7 @@ class GameObject;
 
 class AmbulanceController : public eng::Component, public SirenLink {
  public:
-  // Object names the lookup at creation uses for the parts not set beforehand.
+  // Object names of the parts, looked up in the own tree at creation.
   static constexpr const char* LEFT_SIREN = "left_siren";
   static constexpr const char* RIGHT_SIREN = "right_siren";
   static constexpr const char* LEFT_SIREN_2 = "left_siren_alt";
@@ -53,7 +53,7 @@ class AmbulanceController : public eng::Component, public SirenLink {
   eng::GameObject* right_siren_obj = nullptr;
   bool isRunning = false;  // a light loop is running
 
-  // Finds the parts by name in the own tree (those not set beforehand).
+  // Finds the parts by name in the own tree (a copied car finds its own, not the original's).
   void awake() override;
   // The real light sources stay dark when the player drives the police car, except at
   // night: two police cars flashing at once light the whole road otherwise.

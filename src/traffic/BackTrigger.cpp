@@ -43,25 +43,25 @@ void BackTrigger::start() { findPlayer(); }
 
 void BackTrigger::findPlayer() {
   found_ = true;
-  if (!carMover)
-    if (auto* o = eng::GameObject::findWithTag(PLAYER_BODY_TAG)) carMover = o->get<CarMover>();
+  eng::GameObject* player = eng::GameObject::findWithTag(FrontTrigger::PLAYER_BODY_TAG);
+  carMover = player ? player->get<CarMover>() : nullptr;
 }
 
 void BackTrigger::onTriggerEnter(eng::BoxCollider& other) {
   if (!found_) findPlayer();
   eng::GameObject* car = carOf(*this);
   if (!car) return;
-  if (other.gameObject().compareTag(PLAYER_BODY_TAG)) {
+  if (other.gameObject().compareTag(FrontTrigger::PLAYER_BODY_TAG)) {
     CarMover* player = carMover ? carMover : other.get<CarMover>();
     if (player) pushAhead(*car, player->getSpeed() * PUSH_PER_SPEED);
     return;
   }
   eng::GameObject* otherCar = carOf(other);
-  if (other.gameObject().compareTag(FRONT_TAG) && otherCar && otherCar->compareTag(OPPONENT_TAG)) {
+  if (other.gameObject().compareTag(FRONT_TAG) && otherCar && otherCar->compareTag(FrontTrigger::OPPONENT_TAG)) {
     if (CarMover* ai = opponentOf(otherCar)) pushAhead(*car, ai->getSpeed() * PUSH_PER_SPEED);
     return;
   }
-  if (car->compareTag(OPPONENT_TAG) && otherCar) {
+  if (car->compareTag(FrontTrigger::OPPONENT_TAG) && otherCar) {
     TrafficMover* tm = otherCar->get<TrafficMover>();
     CarMover* ai = opponentOf(car);
     if (!tm || !ai) return;

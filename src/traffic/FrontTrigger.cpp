@@ -25,7 +25,7 @@ constexpr float OPPONENT_BELOW_PLAYER_ENTER = 2.0f;
 constexpr float OPPONENT_BELOW_PLAYER_STAY = 5.0f;
 constexpr float OPPONENT_SLOWDOWN_STAY = 3.0f;  // per physics step, against traffic
 
-bool isPlayer(const eng::BoxCollider& c) { return c.gameObject().compareTag(PLAYER_BODY_TAG); }
+bool isPlayer(const eng::BoxCollider& c) { return c.gameObject().compareTag(FrontTrigger::PLAYER_BODY_TAG); }
 
 TrafficMover* trafficOfCollider(const eng::BoxCollider& c) {
   eng::GameObject* p = c.gameObject().parent();
@@ -40,14 +40,13 @@ void FrontTrigger::start() { findParts(); }
 
 void FrontTrigger::findParts() {
   found_ = true;
-  if (!carMover)
-    if (auto* o = eng::GameObject::findWithTag(PLAYER_BODY_TAG)) carMover = o->get<CarMover>();
-  if (eng::GameObject* car = gameObject().parent()) {
-    if (!trafficMover) trafficMover = car->get<TrafficMover>();
-    if (!trafficCrashedMover) trafficCrashedMover = car->get<TrafficCrashedMover>();
-  }
-  if (!soundManager)
-    if (auto* o = eng::GameObject::find("SoundManager")) soundManager = o->get<SoundManager>();
+  eng::GameObject* player = eng::GameObject::findWithTag(PLAYER_BODY_TAG);
+  carMover = player ? player->get<CarMover>() : nullptr;
+  eng::GameObject* car = gameObject().parent();
+  trafficMover = car ? car->get<TrafficMover>() : nullptr;
+  trafficCrashedMover = car ? car->get<TrafficCrashedMover>() : nullptr;
+  eng::GameObject* sound = eng::GameObject::find("SoundManager");
+  soundManager = sound ? sound->get<SoundManager>() : nullptr;
 }
 
 void FrontTrigger::onTriggerEnter(eng::BoxCollider& other) {

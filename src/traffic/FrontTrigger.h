@@ -13,6 +13,11 @@ class TrafficMover;
 
 class FrontTrigger : public eng::Component {
  public:
+  // The player's trigger box is on the object with this tag; the parent of the police
+  // opponent's trigger volumes carries the other.
+  static constexpr const char* PLAYER_BODY_TAG = "vcontroller";
+  static constexpr const char* OPPONENT_TAG = "npccontroller";
+
   bool isAI = false;  // the trigger belongs to the police opponent
   CarMover* carMover = nullptr;  // the player car
   TrafficMover* trafficMover = nullptr;
@@ -31,17 +36,12 @@ class FrontTrigger : public eng::Component {
   bool found_ = false;
 };
 
-// The player's trigger box is on the object with this tag.
-inline constexpr const char* PLAYER_BODY_TAG = "vcontroller";
-// The parent of a police opponent's trigger volumes carries this tag.
-inline constexpr const char* OPPONENT_TAG = "npccontroller";
-
 namespace eng {
 class GameObject;
 }
 
 // Gives a traffic car tree (a "traffic/<i>" template) the behaviour of its nose and tail
 // volumes ("front_trigger", "back_trigger") and, on a car with a siren bar, its siren lights.
-// Parts the tree already has are kept. Call while the pool is being built, beside
-// equipTrafficCar, so that the car's TrafficMover finds its siren lights when it wakes.
+// Parts the tree already has are kept. equipTrafficCar calls it while the pool is being
+// built, so that the car's TrafficMover finds its siren lights when it wakes.
 void attachTrafficTriggers(eng::GameObject& car);

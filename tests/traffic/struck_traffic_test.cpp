@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,11 @@
 #include "car/CarMover.h"
 #include "content/traffic/TrafficCar.h"
 #include "core/GameRegistry.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Physics.h"
@@ -42,6 +48,37 @@ int templateOf(tr::VehicleKind kind) {
   return -1;
 }
 
+// A silent audio bank that remembers the clip of every sound started, one-shots included.
+class RecordingBank final : public eng::SourceBank {
+ public:
+  explicit RecordingBank(int n) : inner_(n) {}
+  const char* name() const override { return "recording"; }
+  bool silent() const override { return true; }
+  int capacity() const override { return inner_.capacity(); }
+  bool start(int slot, const std::shared_ptr<eng::AudioClip>& c, const eng::SourceParams& p, double o) override {
+    started.push_back(c->name());
+    return inner_.start(slot, c, p, o);
+  }
+  void apply(int slot, const eng::SourceParams& p) override { inner_.apply(slot, p); }
+  void stop(int slot) override { inner_.stop(slot); }
+  void pause(int slot) override { inner_.pause(slot); }
+  void resume(int slot) override { inner_.resume(slot); }
+  eng::SourceState state(int slot) const override { return inner_.state(slot); }
+  double offset(int slot) const override { return inner_.offset(slot); }
+  void setListener(const eng::ListenerParams&, float) override {}
+  void advance(double dt) override { inner_.advance(dt); }
+  std::size_t cachedClips() const override { return 0; }
+
+  std::vector<std::string> started;
+
+ private:
+  eng::NullSourceBank inner_;
+};
+
+std::shared_ptr<eng::AudioClip> namedClip(const char* name) {
+  return eng::AudioClip::fromPcm(std::vector<float>(500, 0.1f), 1, 1000, name);
+}
+
 struct Box {
   Vec3 min, max;
 };
@@ -59,8 +96,40 @@ class StruckTrafficRig : public ::testing::Test {
     eng::Random::seed(4242);
     tr::registerTrafficTemplates();
     GSM::carState = CarState::GOING;
+    auto owned = std::make_unique<RecordingBank>(eng::audio::kDefaultSources);
+    bank = owned.get();
+    eng::Audio::use(std::make_unique<eng::AudioDevice>(std::move(owned)));
   }
-  ~StruckTrafficRig() override { resetGameRegistry(); }
+  ~StruckTrafficRig() override {
+    resetGameRegistry();
+    eng::Audio::shutdown();
+  }
+
+  // The sound manager with the sources used here, each with one named clip.
+  void addSounds() {
+    eng::GameObject* o = scene.create("SoundManager");
+    auto* sm = o->add<SoundManager>();
+    auto source = [&](const char* name) {
+      auto* a = scene.create(name, o)->add<eng::AudioSource>();
+      a->setPlayOnAwake(false);
+      return a;
+    };
+    sm->audioHits = source("hits");
+    sm->audioHorns = source("horns");
+    sm->audioPoliceRadio = source("radio");
+    sm->hitSounds = {namedClip("hit")};
+    sm->carHornSounds = {namedClip("car horn")};
+    sm->minibusHornSounds = {namedClip("minibus horn")};
+    sm->truckHornSounds = {namedClip("truck horn")};
+    sm->policeRadioSounds = {namedClip("radio")};
+  }
+
+  // The sounds started since the last call.
+  std::vector<std::string> sounds() {
+    std::vector<std::string> s = std::move(bank->started);
+    bank->started.clear();
+    return s;
+  }
 
   // The player car, the sound manager and one car of each kind asked for; the first frame
   // starts them.
@@ -76,12 +145,11 @@ class StruckTrafficRig : public ::testing::Test {
     body->add<eng::Rigidbody>();
     player = body->add<CarMover>();
     player->setEnabled(false);  // the tests set its speed and place it
-    scene.create("SoundManager")->add<SoundManager>();
+    addSounds();
     for (tr::VehicleKind k : kinds) {
       eng::GameObject* car = tr::buildTrafficCar(scene, templateOf(k), 0);
       EXPECT_NE(car, nullptr);
       TrafficMover* tm = equipTrafficCar(*car);
-      attachTrafficTriggers(*car);
       cars.push_back(tm);
     }
     scene.endBuild();
@@ -90,6 +158,7 @@ class StruckTrafficRig : public ::testing::Test {
       cars[i]->setPosZ(3000.0f);
     }
     step();
+    bank->started.clear();
   }
 
   void steps(int n) {
@@ -114,6 +183,7 @@ class StruckTrafficRig : public ::testing::Test {
   eng::GameObject* part(TrafficMover* tm, const char* name) const { return tm->gameObject().findDeep(name); }
   TrafficCrashedMover* struck(TrafficMover* tm) const { return tm->get<TrafficCrashedMover>(); }
 
+  RecordingBank* bank = nullptr;
   eng::Engine engine;
   eng::Scene& scene = engine.scene();
   eng::GameObject* body = nullptr;
@@ -151,6 +221,7 @@ TEST_F(StruckTrafficRig, NoseSpinsAwayFromThePlayerAndDropsUnderItsSpeed) {
     EXPECT_EQ(struck(tm)->rotateRight, c.rotateRight);
     EXPECT_FLOAT_EQ(tm->getPosZ(), 499.0f);
     EXPECT_FLOAT_EQ(tm->getSpeed(), c.carSpeed);
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"car horn", "hit"}));
     tm->setPosZ(-2000.0f);
     body->transform().setPosition({0.0f, 0.0f, -3000.0f});
     step();
@@ -166,8 +237,10 @@ TEST_F(StruckTrafficRig, NoseIgnoresACrashedPlayerAndOtherCars) {
 
   GSM::carState = CarState::CRASHED;
   player->curSpeed = 50.0f;
+  sounds();
   reachInto(body->transform(), *body, *part(tm, tr::names::FRONT_TRIGGER), 0.5f, true, 0.0f);
   step();
+  EXPECT_TRUE(sounds().empty());
   EXPECT_FALSE(struck(tm)->enabled());
   EXPECT_FLOAT_EQ(tm->getSpeed(), 70.0f);
   EXPECT_FLOAT_EQ(tm->getPosZ(), 500.0f);
@@ -277,6 +350,7 @@ TEST_F(StruckTrafficOpponent, OpponentNoseHoldsItBehindThePlayer) {
   reachInto(suspect->transform(), *nose, *body, 0.5f, false, 0.0f);
   step();
   EXPECT_FLOAT_EQ(opponent->curSpeed, 68.0f) << "entering: 2 under the player";
+  EXPECT_EQ(sounds(), std::vector<std::string>{"hit"});
   step();
   EXPECT_FLOAT_EQ(opponent->curSpeed, 65.0f) << "staying: 5 under the player";
 
@@ -386,10 +460,10 @@ TEST_F(StruckTrafficRig, SirenLightsDarkWhenThePlayerIsThePolice) {
     eng::GameObject* car = tr::buildTrafficCar(local.scene(), templateOf(tr::VehicleKind::Police), 0);
     ASSERT_NE(car, nullptr);
     equipTrafficCar(*car);
-    attachTrafficTriggers(*car);
     local.scene().endBuild();
     local.frame(kStep);
-    for (const char* light : {tr::names::LEFT_SIREN_LIGHT, tr::names::RIGHT_SIREN_LIGHT, tr::names::LEFT_SIREN_LIGHT_ALT})
+    for (const char* light :
+         {tr::names::LEFT_SIREN_LIGHT, tr::names::RIGHT_SIREN_LIGHT, tr::names::LEFT_SIREN_LIGHT_ALT})
       EXPECT_EQ(car->findDeep(light)->activeSelf(), c.lit) << light;
   }
 }
@@ -448,6 +522,7 @@ TEST_F(StruckTrafficRig, PoliceRadioSpeaksAt11sThenEvery14To21s) {
     last = radio->radioTimer;
   }
   EXPECT_LE(extra, 5) << "spoke about 11 s in";
+  EXPECT_EQ(sounds(), std::vector<std::string>{"radio"});
   // Each later message comes once the drawn interval has passed (the timer must exceed it).
   std::vector<float> intervals;
   for (int i = 0; i < 30; ++i) {
@@ -463,6 +538,7 @@ TEST_F(StruckTrafficRig, PoliceRadioSpeaksAt11sThenEvery14To21s) {
       last = radio->radioTimer;
     }
     EXPECT_NEAR(n * kStep, interval, 0.05) << "message " << i;
+    EXPECT_EQ(sounds(), std::vector<std::string>{"radio"});
   }
   EXPECT_NE(*std::min_element(intervals.begin(), intervals.end()),
             *std::max_element(intervals.begin(), intervals.end()));
@@ -475,6 +551,7 @@ TEST_F(StruckTrafficRig, PoliceRadioIsSilentOutsideThePoliceChase) {
   auto* radio = scene.create("PoliceRadio")->add<PoliceRadioController>();
   scene.endBuild();
   runSeconds(12.0);
+  EXPECT_TRUE(sounds().empty());
   EXPECT_FALSE(radio->enabled());
   EXPECT_FLOAT_EQ(radio->radioTimer, 0.0f);
 }

@@ -1,0 +1,307 @@
+#include "car/CarCollisionDetector.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "audio/SoundManager.h"
+#include "car/CarCrashedMover.h"
+#include "car/CarLinks.h"
+#include "car/CarMover.h"
+#include "content/cars/CarPrefabs.h"
+#include "content/effects/CrashEffects.h"
+#include "core/GameRegistry.h"
+#include "core/GameStateManagerComponent.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Physics.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Time.h"
+#include "platform/render/Components.h"
+#include "traffic/AmbulanceController.h"
+#include "traffic/TrafficCrashedMover.h"
+#include "traffic/TrafficMover.h"
+
+namespace {
+
+using GSM = GameStateManager;
+using Self = CarCollisionDetector;
+
+constexpr float CRASH_SHAKE_AMOUNT = 7.0f;
+constexpr float CRASH_SHAKE_PER_SPEED = 3.0f / 1000.0f;  // seconds of shake per speed unit
+constexpr float CRASH_SHAKE_BASE = 0.4f;
+constexpr float CRASH_SOUND_FADE = 0.8f;  // seconds: the engine dies away with the crash
+constexpr float SMOKE_SIDE_OFFSET = 5.0f;  // towards the side that was hit
+constexpr float SMOKE_BEHIND_NOSE = 1.5f;  // the smoke sits just inside the nose
+constexpr float SIDE_HIT_SPEED_LOSS = 10.0f;
+constexpr float SCRAPE_SPEED_LOSS = 5.0f;  // per second of a side scrape
+constexpr float LIGHT_SHAKE_AMOUNT = 3.5f;
+constexpr float LIGHT_SHAKE_TIME = 0.5f;
+// A car hit from behind further than this off-centre spins away from the player; nearer,
+// it brakes straight.
+constexpr float BACK_HIT_OFF_CENTRE = 5.0f;
+constexpr float HELD_BELOW_AHEAD = 1.0f;  // behind a car, the player is held this much slower
+
+// Lamps and ground glows keep their own state through a blink.
+constexpr std::array<std::string_view, 5> NEVER_BLINK = {"light_ground", "far_lights", "stop_left", "stop_right",
+                                                         "stop_middle"};
+
+bool blinks(const eng::MeshRenderer& r) {
+  return std::find(NEVER_BLINK.begin(), NEVER_BLINK.end(), r.name()) == NEVER_BLINK.end();
+}
+
+bool isSide(const std::string& tag) { return tag == Self::COLLISION_LEFT || tag == Self::COLLISION_RIGHT; }
+
+// The car a touched volume belongs to.
+eng::GameObject* carOf(const eng::BoxCollider& trigger) { return trigger.gameObject().parent(); }
+
+bool isOpponent(const eng::GameObject* car) { return car && car->compareTag(Self::OPPONENT_TAG); }
+
+TrafficMover* trafficOf(const eng::GameObject* car) {
+  return car && !isOpponent(car) ? car->get<TrafficMover>() : nullptr;
+}
+
+// The object with `tag` above (or at) `o`, else anywhere in the scene.
+eng::GameObject* taggedUpwards(eng::GameObject* o, const char* tag) {
+  for (eng::GameObject* p = o; p; p = p->parent())
+    if (p->compareTag(tag)) return p;
+  return eng::GameObject::findWithTag(tag);
+}
+
+// The struck car's spin-out and lights: the one the car found at creation, else its own.
+TrafficCrashedMover* crashedMoverOf(const TrafficMover& traffic) {
+  return traffic.trafficCrashedMover ? traffic.trafficCrashedMover : traffic.get<TrafficCrashedMover>();
+}
+
+}  // namespace
+
+CarCollisionDetector::CarCollisionDetector() : smokeSprite(content::effects::CRASH_SMOKE) {}
+
+void CarCollisionDetector::start() {
+  blinkCarOn = false;
+  curBlinkNo = 0;
+  curBlinkTimer = 0.0f;
+  eng::Camera* cam = eng::Camera::main();
+  cameraShakerMover = cam ? cam->gameObject().get<ChaseCameraLink>() : nullptr;
+  eng::GameObject* sound = eng::GameObject::find("SoundManager");
+  soundManager = sound ? sound->get<SoundManager>() : nullptr;
+  carBoxCollider = get<eng::BoxCollider>();
+  eng::GameObject* body = taggedUpwards(&gameObject(), BODY_TAG);
+  if (!body) body = &gameObject();
+  carCrashedMover = body->get<CarCrashedMover>();
+  carMover = body->get<CarMover>();
+  ambulanceController = body->get<AmbulanceController>();
+  carTransform = &body->transform();
+  eng::GameObject* root = taggedUpwards(&gameObject(), ROOT_TAG);
+  fullBodyComponents = root ? root->getAllInChildren<eng::MeshRenderer>() : std::vector<eng::MeshRenderer*>{};
+}
+
+// --- Contacts --------------------------------------------------------------------------------
+
+void CarCollisionDetector::onTriggerEnter(eng::BoxCollider& other) {
+  eng::GameObject* car = carOf(other);
+  if (isOpponent(car)) {
+    if (auto* link = car->get<OpponentContactLink>()) link->playerEntered(*this, other);
+    return;
+  }
+  TrafficMover* traffic = trafficOf(car);
+  if (!traffic || !carMover || GSM::carState != CarState::GOING) return;
+  const std::string& side = other.tag();
+  const float s = traffic->getSpeed();
+  const int d = traffic->getDirection();
+  const float v = carMover->curSpeed;
+  if (d == -1 || v - s >= CRASH_SPEED_DIFFERENCE)
+    crash(*traffic, side, v, s, d);
+  else if (isSide(side))
+    sideHit(*traffic, side == COLLISION_LEFT);
+  else if (side == COLLISION_BACK)
+    backHit(*traffic);
+}
+
+void CarCollisionDetector::onTriggerStay(eng::BoxCollider& other) {
+  eng::GameObject* car = carOf(other);
+  if (isOpponent(car)) {
+    if (auto* link = car->get<OpponentContactLink>()) link->playerStays(*this, other);
+    return;
+  }
+  TrafficMover* traffic = trafficOf(car);
+  if (!traffic || !carMover) return;
+  const std::string& side = other.tag();
+  if (isSide(side)) {
+    carMover->curSpeed -= SCRAPE_SPEED_LOSS * eng::Time::deltaTime();
+    carMover->resetRotation();
+  } else if (side == COLLISION_BACK && GSM::carState != CarState::CRASHED && GSM::carState != CarState::BLINKING) {
+    // The player cannot drive through the car ahead: it is held just below that car's speed.
+    carMover->curSpeed = std::max(0.0f, std::min(carMover->curSpeed, traffic->getSpeed() - HELD_BELOW_AHEAD));
+  }
+}
+
+void CarCollisionDetector::onTriggerExit(eng::BoxCollider& other) {
+  if (carMover) carMover->curStrafeSpeed = carMover->baseStrafeSpeed;
+  if (trafficOf(carOf(other)) && GSM::carHitState == CarHitState::TINY_HIT_SIDE && isSide(other.tag()))
+    GSM::carHitState = CarHitState::NONE;
+}
+
+void CarCollisionDetector::crash(TrafficMover& traffic, const std::string& side, float v, float s, int d) {
+  GSM::carState = CarState::CRASHED;
+  ++GSM::timesCrashed;
+  GSM::crashedOnce = true;
+  shake(CRASH_SHAKE_AMOUNT, v * CRASH_SHAKE_PER_SPEED + CRASH_SHAKE_BASE);
+  makeSmoke(side);
+  if (soundManager) soundManager->playCrashAudio(v - s);
+  carMover->resetEnginePitch();
+  carMover->setEnabled(false);
+  if (carCrashedMover) {
+    carCrashedMover->setCrashSpeed(s * static_cast<float>(d), v);
+    carCrashedMover->setEnabled(true);
+  }
+  if (soundManager) soundManager->fadeOutCarSounds(CRASH_SOUND_FADE);
+  startRoutine(resetRoutine());
+  if (TrafficCrashedMover* tcm = crashedMoverOf(traffic)) {
+    tcm->setEnabled(true);
+    tcm->turnSignalsOn(true);
+    tcm->turnStopsOn(true);
+  }
+}
+
+void CarCollisionDetector::sideHit(TrafficMover& traffic, bool left) {
+  carMover->curSpeed -= SIDE_HIT_SPEED_LOSS;
+  TrafficCrashedMover* tcm = crashedMoverOf(traffic);
+  if (tcm && !tcm->enabled()) {
+    // The struck car swerves away from the side that was touched.
+    strike(traffic, left ? 1 : -1);
+    hitFeedback(traffic);
+  }
+  carMover->resetRotation();
+  carMover->curSpeed -= SCRAPE_SPEED_LOSS * eng::Time::deltaTime();
+  GSM::carHitState = CarHitState::TINY_HIT_SIDE;
+}
+
+void CarCollisionDetector::backHit(TrafficMover& traffic) {
+  carMover->tinyHitFront();
+  TrafficCrashedMover* tcm = crashedMoverOf(traffic);
+  if (!tcm || tcm->enabled()) return;
+  hitFeedback(traffic);
+  const float dx = carMover->getPosX() - traffic.getCurPosX();
+  strike(traffic, dx > BACK_HIT_OFF_CENTRE ? -1 : (dx < -BACK_HIT_OFF_CENTRE ? 1 : 0));
+}
+
+void CarCollisionDetector::strike(TrafficMover& traffic, int rotateRight) {
+  TrafficCrashedMover* tcm = crashedMoverOf(traffic);
+  if (!tcm) return;
+  tcm->setRotateRight(rotateRight);
+  tcm->setEnabled(true);
+  tcm->turnSignalsOn(true);
+  tcm->turnStopsOn(true);
+}
+
+void CarCollisionDetector::hitFeedback(const TrafficMover& traffic) {
+  if (soundManager) {
+    soundManager->playRandomHornType(traffic.getHornType());
+    soundManager->playRandomHit();
+  }
+  shake(LIGHT_SHAKE_AMOUNT, LIGHT_SHAKE_TIME);
+}
+
+void CarCollisionDetector::shake(float amount, float duration) {
+  if (cameraShakerMover) cameraShakerMover->setShake(amount, duration);
+}
+
+void CarCollisionDetector::makeSmoke(const std::string& side) {
+  if (smokeSprite.empty() || !carMover || !carTransform) return;
+  eng::GameObject* smoke = eng::Resources::instantiate(smokeSprite);
+  if (!smoke) return;
+  eng::Vec3 p = carTransform->position();
+  if (side == COLLISION_LEFT)
+    p.x += SMOKE_SIDE_OFFSET;
+  else if (side == COLLISION_RIGHT)
+    p.x -= SMOKE_SIDE_OFFSET;
+  p.z += carMover->frontLength - SMOKE_BEHIND_NOSE;
+  smoke->transform().setPosition(p);
+  smoke->transform().setParent(carTransform, true);
+  smoke_ = smoke;
+}
+
+eng::GameObject* CarCollisionDetector::lastSmoke() const {
+  eng::GameObject* o = smoke_.get();
+  return o && !o->pendingDestroy() ? o : nullptr;
+}
+
+// --- Every physics step ------------------------------------------------------------------------
+
+void CarCollisionDetector::fixedUpdate() {
+  blinkStep(eng::Time::deltaTime());
+  if (carMover && carMover->curSpeed < CRAWL_SPEED) crawlReset();
+}
+
+void CarCollisionDetector::blinkStep(float dt) {
+  if (!blinkCarOn) return;
+  if (curBlinkTimer > singleBlinkLength) {
+    for (eng::MeshRenderer* r : fullBodyComponents)
+      if (blinks(*r)) r->setEnabled(!r->enabled());
+    ++curBlinkNo;
+    curBlinkTimer = 0.0f;
+  }
+  curBlinkTimer += dt;
+  if (curBlinkNo >= BLINK_TOGGLES) {
+    blinkCarOn = false;
+    if (auto* own = get<eng::MeshRenderer>()) own->setEnabled(true);
+    if (carBoxCollider) carBoxCollider->setEnabled(true);
+    curBlinkNo = 0;
+    curBlinkTimer = 0.0f;
+    GSM::carState = CarState::GOING;
+    if (ambulanceController) ambulanceController->blinkFinished();
+  }
+}
+
+// A slow car ahead has held the player down to a crawl: back on the road, blinking, with the
+// trigger box off so that the car ahead cannot catch it again at once.
+void CarCollisionDetector::crawlReset() {
+  carMover->resetCar();
+  carMover->turnStopsOn(false);
+  blinkCarOn = true;
+  if (carBoxCollider) carBoxCollider->setEnabled(false);
+  if (ambulanceController) ambulanceController->blinkStarted();
+}
+
+eng::Routine CarCollisionDetector::resetRoutine() {
+  co_await eng::seconds(RESET_DELAY);
+  // A finished run leaves the car where it crashed, except in the daily run.
+  if (GSM::gameMode != GameMode::DAILY && GSM::gameState == GameState::FINISHED) co_return;
+  if (carCrashedMover) carCrashedMover->setEnabled(false);
+  if (carMover) {
+    carMover->setEnabled(true);
+    carMover->resetCar();
+  }
+  GSM::carHitState = CarHitState::NONE;
+  blinkCarOn = true;
+  GSM::carState = CarState::BLINKING;
+  GSM::leftExtraLife = false;
+  if (ambulanceController) ambulanceController->blinkStarted();
+}
+
+// --- Assembly ------------------------------------------------------------------------------------
+
+void attachCollisionComponents(eng::GameObject& body) {
+  if (!body.get<CarCrashedMover>()) body.add<CarCrashedMover>()->setEnabled(false);
+  if (!body.get<CarCollisionDetector>()) body.add<CarCollisionDetector>()->setEnabled(false);
+  if (body.findDeep(AmbulanceController::LEFT_SIREN_OBJ) && !body.get<AmbulanceController>()) {
+    // The player's siren car is the police car.
+    body.add<AmbulanceController>()->isPolice = true;
+  }
+}
+
+void registerCollisionComponents() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  content::effects::registerCrashEffects();
+  content::cars::addRigHook([](const content::cars::CarRig& rig) {
+    if (rig.body) attachCollisionComponents(*rig.body);
+  });
+  // The run starts the detector with the car, after whatever else starts with it.
+  auto before = GameStateManagerComponent::startCarComponents;
+  GameStateManagerComponent::startCarComponents = [before](eng::GameObject& body) {
+    if (before) before(body);
+    if (auto* d = body.get<CarCollisionDetector>()) d->setEnabled(true);
+  };
+}

@@ -1,0 +1,15 @@
+#include "car/CarCollisionDetectorAI.h"
+
+#include "audio/SoundManager.h"
+#include "car/CarMover.h"
+#include "content/effects/CrashEffects.h"
+#include "core/GameRegistry.h"
+#include "platform/core/GameObject.h"
+
+CarCollisionDetectorAI::CarCollisionDetectorAI() : smokeSprite(content::effects::CRASH_SMOKE) {}
+
+void CarCollisionDetectorAI::start() {
+  carMover = GameStateManager::activeAIMover.get();
+  carTransform = carMover ? &carMover->transform() : &transform();
+  if (auto* o = eng::GameObject::find("SoundManager")) soundManager = o->get<SoundManager>();
+}
