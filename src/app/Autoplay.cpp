@@ -12,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "run/RunStats.h"
+#include "traffic/RandomCarSpawner.h"
 
 namespace app {
 
@@ -84,22 +85,63 @@ void AutoDriver::press(eng::Key k, bool down) {
 void AutoDriver::poll() {
   if (!car_)  // found once per run scene; the handle empties when the scene goes
     if (eng::GameObject* body = eng::GameObject::findWithTag("vcontroller")) car_ = body->get<CarMover>();
+  if (!spawner_)
+    if (eng::GameObject* o = eng::GameObject::find("RandomCarSpawner")) spawner_ = o->get<RandomCarSpawner>();
   CarMover* car = car_.get();
   if (!car || GameStateManager::gameState != GameState::RUNNING) {
     press(eng::Key::Up, false);
+    press(eng::Key::Down, false);
     press(eng::Key::Left, false);
     press(eng::Key::Right, false);
     return;
   }
-  const std::vector<float>& lanes = fixedLanesUntilSpawner();
-  const int lane = car->getCurLaneNo();
-  if (targetLane_ < 0) targetLane_ = lane;
+  RandomCarSpawner* spawner = spawner_.get();
+  const std::vector<float>& lanes = spawner ? spawner->getLanes() : fixedLanesUntilSpawner();
+  const int laneCount = static_cast<int>(lanes.size());
+  if (targetLane_ < 0 || targetLane_ >= laneCount) targetLane_ = std::clamp(car->getCurLaneNo(), 0, laneCount - 1);
+  const float v = car->getSpeed();
+  const float x = car->getPosX();
+  const float z = car->getPosZ();
+
+  bool brake = false;
+  if (spawner) {
+    // Free road ahead in a lane; the spawner's blocked codes are negative.
+    auto freeIn = [&](int lane) {
+      const float d = spawner->isLaneEmptyV2(lane, z, x, car->getFrontLength(), v);
+      return d < 0.0f ? 0.0f : d;
+    };
+    const float need = 90.0f + v * 1.3f;  // room to keep this speed for a moment
+    const float here = freeIn(targetLane_);
+    const bool settled = std::abs(lanes[static_cast<size_t>(targetLane_)] - x) < 2.0f;
+    if (here < need && settled) {
+      // Around the slower car: the side with more room, alternating on ties; two-way runs
+      // prefer the oncoming side (it pays), one lane at a time.
+      const bool twoWay = GameStateManager::difficultyMode == DifficultyMode::CIFT_YON;
+      int best = -1;
+      float bestRoom = need * 1.2f;
+      for (int step : {-1, 1}) {
+        const int lane = targetLane_ + ((preferLeft_ || (twoWay && targetLane_ >= laneCount / 2)) ? step : -step);
+        if (lane < 0 || lane >= laneCount) continue;
+        const float room = freeIn(lane);
+        if (room > bestRoom) {
+          bestRoom = room;
+          best = lane;
+        }
+      }
+      if (best >= 0) {
+        targetLane_ = best;
+        preferLeft_ = !preferLeft_;
+      }
+    }
+    // Boxed in: brake rather than run into the car ahead.
+    brake = freeIn(targetLane_) < 35.0f + v * 0.45f && std::abs(lanes[static_cast<size_t>(targetLane_)] - x) < 6.0f;
+  }
   // Hold the centre of the target lane, with a small dead band so the car settles.
-  const float dx = lanes[static_cast<size_t>(std::clamp(targetLane_, 0, 3))] - car->getPosX();
+  const float dx = lanes[static_cast<size_t>(targetLane_)] - x;
   press(eng::Key::Left, dx < -1.5f);
   press(eng::Key::Right, dx > 1.5f);
-  press(eng::Key::Up, true);
-  press(eng::Key::Down, false);
+  press(eng::Key::Up, !brake);
+  press(eng::Key::Down, brake);
 }
 
 void AutoplayReport::frame(double wallMs, int drawCalls, uint64_t allocationsThisFrame, double gameTime) {

@@ -12,6 +12,7 @@
 #include "platform/core/Weak.h"
 
 class CarMover;
+class RandomCarSpawner;
 
 namespace app {
 
@@ -39,6 +40,8 @@ class AutoDriver : public eng::InputSource {
   void press(eng::Key k, bool down);
   bool held_[static_cast<size_t>(eng::Key::Count)] = {};
   eng::Weak<CarMover> car_;
+  eng::Weak<RandomCarSpawner> spawner_;
+  bool preferLeft_ = true;
   int targetLane_ = -1;
 };
 
