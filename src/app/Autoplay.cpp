@@ -105,26 +105,37 @@ void AutoDriver::poll() {
 
   bool brake = false;
   if (spawner) {
-    // Free road ahead in a lane; the spawner's blocked codes are negative.
-    auto freeIn = [&](int lane) {
-      const float d = spawner->isLaneEmptyV2(lane, z, x, car->getFrontLength(), v);
-      return d < 0.0f ? 0.0f : d;
+    // Seconds until we reach the nearest car in a lane (1e9: none in the way). Cars beside
+    // us count as zero: that lane is taken.
+    const float nose = z + car->getFrontLength();
+    constexpr float kUnitsPerSpeed = 3.23f;
+    auto timeIn = [&](int lane) {
+      float best = 1e9f;
+      for (TrafficMover* t : spawner->activeTrafficList) {
+        if (t->getLaneNo() != lane && t->getGhostLaneNo() != lane) continue;
+        const float gap = t->getPosZ() - t->getBackLength() - nose;
+        if (gap < -(car->getFrontLength() * 2.0f + t->getFrontLength() + 6.0f)) continue;  // passed
+        if (gap <= 4.0f) return 0.0f;  // beside us
+        const float closing = (t->getDirection() < 0 ? v + t->getSpeed() : v - t->getSpeed()) * kUnitsPerSpeed;
+        if (closing <= 1.0f) continue;  // pulling away
+        best = std::min(best, gap / closing);
+      }
+      return best;
     };
-    const float need = 90.0f + v * 1.3f;  // room to keep this speed for a moment
-    const float here = freeIn(targetLane_);
+    const float here = timeIn(targetLane_);
     const bool settled = std::abs(lanes[static_cast<size_t>(targetLane_)] - x) < 2.0f;
-    if (here < need && settled) {
-      // Around the slower car: the side with more room, alternating on ties; two-way runs
+    if (here < 3.0f && settled) {
+      // Around the slower car: the side with more time, alternating on ties; two-way runs
       // prefer the oncoming side (it pays), one lane at a time.
       const bool twoWay = GameStateManager::difficultyMode == DifficultyMode::CIFT_YON;
       int best = -1;
-      float bestRoom = need * 1.2f;
+      float bestTime = 4.0f;
       for (int step : {-1, 1}) {
         const int lane = targetLane_ + ((preferLeft_ || (twoWay && targetLane_ >= laneCount / 2)) ? step : -step);
         if (lane < 0 || lane >= laneCount) continue;
-        const float room = freeIn(lane);
-        if (room > bestRoom) {
-          bestRoom = room;
+        const float t = timeIn(lane);
+        if (t > bestTime) {
+          bestTime = t;
           best = lane;
         }
       }
@@ -134,7 +145,7 @@ void AutoDriver::poll() {
       }
     }
     // Boxed in: brake rather than run into the car ahead.
-    brake = freeIn(targetLane_) < 35.0f + v * 0.45f && std::abs(lanes[static_cast<size_t>(targetLane_)] - x) < 6.0f;
+    brake = timeIn(targetLane_) < 1.6f;
   }
   // Hold the centre of the target lane, with a small dead band so the car settles.
   const float dx = lanes[static_cast<size_t>(targetLane_)] - x;

@@ -11,6 +11,8 @@
 
 #include "content/Content.h"
 #include "core/GameRegistry.h"
+#include "platform/core/GameObject.h"
+#include "run/RunStats.h"
 #include "platform/app/SdlInput.h"
 #include "platform/app/Window.h"
 #include "platform/audio/Audio.h"
@@ -44,17 +46,30 @@ struct AutoplaySession {
   double runStart = -1.0;  // game time when the run scene began
   Clock::time_point wallStart = Clock::now();
 
-  // True once the run has lasted its seconds or ended.
+  double overAt = -1.0;     // real time when game over began
+  double runSeconds = 0.0;  // game seconds the run lasted
+
+  // True once the run has lasted its seconds, or has ended and banked its coins (the tally
+  // counts in real time under the frozen game, so it gets a bounded while of real time).
   bool finished(const eng::Scene& scene) {
     const bool inRun = scene.name() == GameStateManager::getSelectedLevelName();
     if (inRun && runStart < 0.0) runStart = eng::Time::time();
     if (runStart < 0.0) return false;
-    if (eng::Time::time() - runStart >= seconds) return true;
+    if (overAt < 0.0) runSeconds = eng::Time::time() - runStart;
+    if (runSeconds >= seconds) return true;
+    if (eng::GameObject* mui = eng::GameObject::find("MUIGame"))
+      if (auto* src = mui->get<RunStatsSource>()) {
+        const RunStats st = src->runStats();
+        const double now = eng::Time::realtimeSinceStartup();
+        if (st.over && overAt < 0.0) overAt = now;
+        if (overAt >= 0.0 && (st.coinsBanked > 0 || now - overAt > kTallyWait)) return true;
+      }
     return false;
   }
+  static constexpr double kTallyWait = 20.0;  // longer than any tally takes
   void print() const {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
-    const double game = runStart < 0.0 ? 0.0 : eng::Time::time() - runStart;
+    const double game = runStart < 0.0 ? 0.0 : runSeconds;
     std::printf("%s\n", report.summary(target, seed, game, wall).c_str());
     std::fflush(stdout);
   }

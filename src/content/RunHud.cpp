@@ -395,17 +395,17 @@ void buildOptions(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
   auto volumeRow = [&](const std::string& name, const std::string& caption, float y, eng::Slider** slider,
                        eng::Sprite** fill, eng::Toggle** box) {
     text(s, page, name + "_caption", caption, {-330.0f, y}, 30.0f, 3, kWhite, eng::TextAlign::Left);
-    eng::Toggle* t = node(s, page, name + "_checkbox", {-115.0f, y})->add<eng::Toggle>();
-    t->size = {56.0f, 56.0f};
+    eng::Toggle* t = node(s, page, name + "_checkbox", {-110.0f, y})->add<eng::Toggle>();
+    t->size = {80.0f, 80.0f};
     t->depth = 3;
     t->raycastTarget = true;
     t->boxColor = {0.0f, 0.0f, 0.0f, 0.6f};
     t->checkColor = {0.42f, 0.9f, 0.36f, 1.0f};
-    t->cornerRadius = 12.0f;
+    t->cornerRadius = 16.0f;
     *box = t;
     eng::GameObject* so = node(s, page, name + "_slider", {125.0f, y});
     eng::Slider* sl = so->add<eng::Slider>();
-    sl->size = {380.0f, 56.0f};
+    sl->size = {380.0f, 80.0f};  // the touch area; the bar itself is thinner
     sl->depth = 5;
     sl->raycastTarget = true;
     sl->trackColor = {0.0f, 0.0f, 0.0f, 0.0f};  // drawn below by the track and fill sprites
@@ -422,7 +422,7 @@ void buildOptions(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
 
   auto modeRow = [&](const std::string& caption, float y, std::function<void()> onClick) {
     text(s, page, "caption", caption, {-330.0f, y}, 30.0f, 3, kWhite, eng::TextAlign::Left);
-    eng::Button* b = button(s, page, "button_" + caption, "", {150.0f, y}, {320.0f, 76.0f}, kBlueFace,
+    eng::Button* b = button(s, page, "button_" + caption, "", {150.0f, y}, {320.0f, 80.0f}, kBlueFace,
                             std::move(onClick), 3);
     return text(s, &b->gameObject(), "value", "", {0.0f, 0.0f}, 30.0f, 5);
   };
@@ -594,7 +594,7 @@ void buildSponsoredBreak(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
   bar->backgroundColor = {1.0f, 1.0f, 1.0f, 0.12f};
   bar->cornerRadius = 12.0f;
   eng::Label* remaining = text(s, overlay, "remaining", "", {0.0f, -212.0f}, 22.0f, 3, kCaption);
-  button(s, overlay, "button_skip", "SKIP", {548.0f, 296.0f}, {150.0f, 70.0f}, kGreyFace, [brk] { brk->skip(); }, 4,
+  button(s, overlay, "button_skip", "SKIP", {548.0f, 292.0f}, {150.0f, 80.0f}, kGreyFace, [brk] { brk->skip(); }, 4,
          26.0f)
       ->gameObject()
       .get<eng::Sprite>()

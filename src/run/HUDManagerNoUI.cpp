@@ -1,0 +1,56 @@
+#include "run/HUDManagerNoUI.h"
+
+#include "audio/SoundManager.h"
+#include "car/CarMover.h"
+#include "core/GameRegistry.h"
+#include "core/Saver.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/App.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "run/MUIGame.h"
+
+using GSM = GameStateManager;
+
+void HUDManagerNoUI::start() {
+  if (!soundManager)
+    if (eng::GameObject* o = eng::GameObject::find("SoundManager")) soundManager = o->get<SoundManager>();
+  eng::Screen::setSleepAllowed(GSM::accelerationMode != AccelerationMode::AUTO);
+  if (!carMover)
+    if (eng::GameObject* body = eng::GameObject::findWithTag("vcontroller")) carMover = body->get<CarMover>();
+  if (eng::GameObject* music = eng::GameObject::find("MenuMusic"))
+    runsound::fadeoutAndDestroy(soundManager, 2.0f, music->get<eng::AudioSource>(), music);
+  GSM::gameState = GameState::STARTING;
+  GSM::gameState = GameState::RUNNING;
+
+  // Without on-screen buttons there is no stick: only tilt, or touch for everything else.
+  GSM::accelerationMode = Saver::accelerationModeFromText(Saver::getAccelerationMode());
+  const std::string steering = Saver::getSteeringMode();
+  GSM::controllerMode = (steering.empty() || steering == "TILT") ? ControllerMode::TILT : ControllerMode::TOUCH;
+  if (GSM::accelerationMode == AccelerationMode::MANUAL) gasPressed(false);
+  brakePressed(false);
+}
+
+void HUDManagerNoUI::update() {
+  if (eng::Input::getKeyDown(eng::Key::Back)) eng::Application::quit();
+  if (GSM::gameState == GameState::RUNNING && GSM::gameMode == GameMode::SPRINT &&
+      GSM::carState == CarState::CRASHED && !GSM::leftExtraLife) {
+    GSM::gameState = GameState::FINISHED;
+    startRoutine(finishRun());
+  }
+}
+
+eng::Routine HUDManagerNoUI::finishRun() {
+  co_await eng::seconds(0.9);
+  Saver::setTimesPlayed(1);
+  runsound::fadeOutAllSounds(soundManager, 0.35f);
+}
+
+void HUDManagerNoUI::gasPressed(bool pressed) {
+  if (carMover) carMover->setGasPressed(pressed);
+}
+
+void HUDManagerNoUI::brakePressed(bool pressed) {
+  if (carMover) carMover->setBrakePressed(pressed);
+  if (pressed && GSM::gameState == GameState::RUNNING) ++GSM::timesBrakePressed;
+}

@@ -1,0 +1,635 @@
+// MUIGame, flow half: the run start and its countdown, the steering panels, pausing and the
+// in-run options, the game-over screens, the post-run offers and the buttons that leave the
+// run. The scoring half is in MUIGame.cpp.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "car/CarMover.h"
+#include "core/GameRegistry.h"
+#include "core/Saver.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/App.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/core/Tween.h"
+#include "platform/ui/Widgets.h"
+#include "run/MUIGame.h"
+#include "run/OptionsSliderManager.h"
+#include "traffic/RandomCarSpawner.h"
+
+using GSM = GameStateManager;
+
+namespace {
+
+// Panels are laid out where they show and parked off screen by these offsets.
+constexpr float DIALOG_OFFSET = 740.0f;
+constexpr float PAGE_OFFSET = 910.0f;
+constexpr float SIDE_OFFSET = 384.0f;
+constexpr float PAUSE_BUTTONS_ALONE = 880.0f;  // the pause buttons without the cross-promotion below
+constexpr int FADER_DEPTH = 6;
+constexpr int FADER_DEPTH_OVER_RESULTS = 50;
+constexpr float PAUSE_FADE = 0.35f;
+
+void setActive(eng::GameObject* o, bool on) {
+  if (o) o->setActive(on);
+}
+
+void setText(eng::Label* l, const std::string& text) {
+  if (l) l->setText(text);
+}
+
+void moveBy(eng::GameObject* o, eng::Vec3 by) {
+  if (o) o->transform().setLocalPosition(o->transform().localPosition() + by);
+}
+
+bool timedMode() {
+  return GSM::gameMode == GameMode::TIME_ATTACK || GSM::gameMode == GameMode::DAILY ||
+         GSM::gameMode == GameMode::POLICE;
+}
+
+}  // namespace
+
+// --- Run start -------------------------------------------------------------------------------
+
+void MUIGame::onEnable() {
+  if (rewardedVideo && !subscribed_) {
+    rewardedVideo->addListener(this);
+    subscribed_ = true;
+  }
+}
+
+void MUIGame::onDisable() {
+  if (rewardedVideo && subscribed_) {
+    rewardedVideo->removeListener(this);
+    subscribed_ = false;
+  }
+}
+
+void MUIGame::start() {
+  if (!soundManager)
+    if (eng::GameObject* o = eng::GameObject::find("SoundManager")) soundManager = o->get<SoundManager>();
+  if (!randomCarSpawner)
+    if (eng::GameObject* o = eng::GameObject::find("RandomCarSpawner")) randomCarSpawner = o->get<RandomCarSpawner>();
+  if (!xpr)
+    if (eng::GameObject* o = eng::GameObject::find("XPR_Manager")) xpr = o->get<CrossPromoLink>();
+
+  layOutStart();
+  GSM::crashedOnce = false;
+  buttonsPanelOpenedWithXPR = false;
+  if (xpr) xpr->RefreshBanners(0, 1, false);
+  reward_watch = 0;
+  eng::Screen::setSleepAllowed(false);
+  if (!carMover)
+    if (eng::GameObject* body = eng::GameObject::findWithTag("vcontroller")) carMover = body->get<CarMover>();
+  fadeOutMenuMusic();
+
+  resetRunStats();
+  curTime = 0.0f;
+  paused = false;
+  exitButtonReady = true;
+  for (eng::Label* l : wowTexts)
+    if (l) l->transform().setLocalPosition({5000.0f, 0.0f, 0.0f});
+  if (wowDouble) {
+    wowDouble->transform().setLocalPosition({5000.0f, 0.0f, 0.0f});
+    wowDouble->setText("+2000");
+  }
+  startRoutine(countdown());
+
+  // An unknown saved steering text keeps the mode the registry has.
+  const ControllerMode steering = Saver::steeringModeFromText(Saver::getSteeringMode()).value_or(GSM::controllerMode);
+  SwitchSteeringPanelTo(steering, Saver::accelerationModeFromText(Saver::getAccelerationMode()));
+
+  setActive(gameOver_All, false);
+  setActive(optionsPanel, false);
+  setActive(buttonsPanel, false);
+  setActive(moreGamesPanel, false);
+  setActive(hudPanel, false);
+}
+
+void MUIGame::fadeOutMenuMusic() {
+  eng::GameObject* music = eng::GameObject::find("MenuMusic");
+  if (!music) return;
+  runsound::fadeoutAndDestroy(soundManager, 1.0f, music->get<eng::AudioSource>(), music);
+}
+
+// Parks every panel off screen (or hidden) from where the layout shows it.
+void MUIGame::layOutStart() {
+  if (combo_panel) comboShownX_ = combo_panel->transform().localPosition().x;
+  if (opposite_panel) oppositeShownX_ = opposite_panel->transform().localPosition().x;
+  if (high_speed_panel) topSpeedShownX_ = high_speed_panel->transform().localPosition().x;
+  moveBy(combo_panel, {-BONUS_PANEL_SHIFT, 0, 0});
+  moveBy(opposite_panel, {-BONUS_PANEL_SHIFT, 0, 0});
+  moveBy(high_speed_panel, {BONUS_PANEL_SHIFT, 0, 0});
+  setActive(combo_panel, false);
+  setActive(opposite_panel, false);
+  setActive(high_speed_panel, false);
+
+  moveBy(buttonsPanel, {0, DIALOG_OFFSET, 0});
+  if (buttonsPanel) buttonsParkedY_ = buttonsPanel->transform().localPosition().y;
+  moveBy(moreGamesPanel, {0, -DIALOG_OFFSET, 0});
+  moveBy(optionsPanel, {0, PAGE_OFFSET, 0});
+  moveBy(gameOver_Result, {0, -PAGE_OFFSET, 0});
+  moveBy(gameOver_LevelScore, {0, PAGE_OFFSET, 0});
+  moveBy(gameOver_Buttons, {0, -PAGE_OFFSET, 0});
+  moveBy(gameOver_Right_Money, {SIDE_OFFSET, 0, 0});
+  moveBy(gameover_xpr, {-DIALOG_OFFSET, 0, 0});
+  moveBy(gameover_watch_video, {DIALOG_OFFSET, 0, 0});
+  for (eng::GameObject* o : {buttonsPanel, moreGamesPanel, optionsPanel, gameOver_Result, gameOver_LevelScore,
+                             gameOver_Buttons, gameOver_Right_Money, gameover_xpr, gameover_watch_video,
+                             panel_reward_info, gover_miles_driven, gover_close_overtakes, gover_time_at_top_speed,
+                             gover_time_at_opposite, gover_neutralized_suspects, gover_close_chase_time,
+                             gover_no_crash_bonus})
+    setActive(o, false);
+}
+
+void MUIGame::setCountdown(const char* text) {
+  if (!countDownText) return;
+  countDownText->gameObject().setActive(text != nullptr);
+  if (!text) return;
+  countDownText->setText(text);
+  // Each step pops in slightly larger and settles.
+  eng::GameObject& o = countDownText->gameObject();
+  o.transform().setLocalScale({1.35f, 1.35f, 1.0f});
+  eng::TweenParams p;
+  p.time = 0.25f;
+  p.ease = eng::Ease::OutQuad;
+  p.realTime = true;
+  eng::tweenScale(&o, {1.0f, 1.0f, 1.0f}, std::move(p));
+}
+
+eng::Routine MUIGame::countdown() {
+  GSM::gameState = GameState::STARTING;
+  // The traffic pool warms up in front of the camera first (a scene without traffic skips it).
+  while (randomCarSpawner && !Globals::trafficWarmedUp) co_await eng::seconds(0.1);
+  BackgroundFader(2.0f, 1.0f, 0.0f, false);
+  co_await eng::seconds(0.2);
+  setCountdown("3");
+  co_await eng::seconds(0.5);
+  setCountdown("2");
+  co_await eng::seconds(0.5);
+  setCountdown("1");
+  co_await eng::seconds(0.5);
+  setCountdown("GO!");
+  GSM::gameState = GameState::RUNNING;
+  setActive(hudPanel, true);
+  co_await eng::seconds(0.7);
+  setCountdown(nullptr);
+  Globals::canHideFlares = true;
+}
+
+void MUIGame::update() {
+  moveWowLabels(eng::Time::deltaTime());
+  // An arrow key switches the steering to touch (the car does that): the panels follow, and
+  // the pedals stay as the keys hold them.
+  if (GSM::controllerMode != shownControllerMode_) showSteeringPanels(GSM::controllerMode, GSM::accelerationMode);
+  const GameState state = GSM::gameState;
+  if ((state == GameState::RUNNING || state == GameState::FINISHED) && eng::Input::getKeyDown(eng::Key::Back)) {
+    if (!closeDialogCallback.empty()) {
+      const std::string method = std::exchange(closeDialogCallback, std::string());
+      callNamed(method);
+    } else if (lastButtonSetPlayed) {
+      PressedMainMenu();
+    } else if (exitButtonReady) {
+      PressedPause();
+      exitButtonReady = false;
+    }
+  }
+}
+
+bool MUIGame::callNamed(const std::string& method) {
+  if (method == "wait") return true;  // a panel is sliding: the key waits
+  if (method == "PressedPause") PressedPause();
+  else if (method == "PressedOptionsOK") PressedOptionsOK();
+  else if (method == "PressedMainMenu") PressedMainMenu();
+  else if (method == "PressedDisplayRewardDialogBack") PressedDisplayRewardDialogBack();
+  else {
+    eng::log::warn("MUIGame: the back key has no action named \"" + method + "\"");
+    return false;
+  }
+  return true;
+}
+
+// --- Driving input ---------------------------------------------------------------------------
+
+void MUIGame::PressedGas(bool isPressed) {
+  if (carMover) carMover->setGasPressed(isPressed);
+}
+
+void MUIGame::PressedBrake(bool isPressed) {
+  if (carMover) carMover->setBrakePressed(isPressed);
+  if (isPressed && GSM::gameState == GameState::RUNNING) ++GSM::timesBrakePressed;
+}
+
+void MUIGame::PressedLeft(bool isPressed) {
+  if (carMover) carMover->setLeftPressed(isPressed);
+}
+
+void MUIGame::PressedRight(bool isPressed) {
+  if (carMover) carMover->setRightPressed(isPressed);
+}
+
+void MUIGame::PressedSelector(bool isPressed) {
+  if (carMover) carMover->turnSelektorOn(isPressed);
+}
+
+// --- Steering panels -----------------------------------------------------------------------
+
+void MUIGame::SwitchSteeringPanelTo(ControllerMode controllerMode, AccelerationMode accelerationMode) {
+  const bool manual = accelerationMode == AccelerationMode::MANUAL;
+  showSteeringPanels(controllerMode, accelerationMode);
+  GSM::controllerMode = controllerMode;
+  if (manual) {
+    GSM::accelerationMode = AccelerationMode::MANUAL;
+    if (carMover) carMover->setGasPressed(false);
+  } else {
+    GSM::accelerationMode = AccelerationMode::AUTO;
+  }
+  PressedBrake(false);
+}
+
+// The panels and the option labels of a steering and gas mode.
+void MUIGame::showSteeringPanels(ControllerMode controllerMode, AccelerationMode accelerationMode) {
+  const bool manual = accelerationMode == AccelerationMode::MANUAL;
+  for (eng::GameObject* p : {touchSteerPanel, touchGasBrakePanel, touchSteerAutoAccPanel, tiltSteerPanel,
+                             analogSteerPanel})
+    setActive(p, false);
+  switch (controllerMode) {
+    case ControllerMode::ANALOG:
+      setText(label_steering_type, "ANALOG");
+      setActive(analogSteerPanel, true);
+      if (manual) setActive(touchGasBrakePanel, true);
+      break;
+    case ControllerMode::TOUCH:
+      setText(label_steering_type, "TOUCH");
+      if (manual) {
+        setActive(touchSteerPanel, true);
+        setActive(touchGasBrakePanel, true);
+      } else {
+        setActive(touchSteerAutoAccPanel, true);
+      }
+      break;
+    case ControllerMode::TILT:
+      setText(label_steering_type, "TILT");
+      if (manual) setActive(tiltSteerPanel, true);  // the screen halves are the pedals
+      break;
+  }
+  if (manual) {
+    setText(label_acceleration_type, "MANUAL");
+    setActive(button_brakeForAuto, false);
+    setActive(button_brakeForAuto_Helper, false);
+  } else {
+    setText(label_acceleration_type, "AUTO");
+    setActive(tiltSteerPanel, false);
+    setActive(button_brakeForAuto, true);
+    setActive(button_brakeForAuto_Helper, controllerMode == ControllerMode::ANALOG);
+  }
+  shownControllerMode_ = controllerMode;
+}
+
+void MUIGame::PressedSteeringType() {
+  ControllerMode next = ControllerMode::TILT;
+  switch (GSM::controllerMode) {
+    case ControllerMode::TILT: next = ControllerMode::TOUCH; break;
+    case ControllerMode::TOUCH: next = ControllerMode::ANALOG; break;
+    case ControllerMode::ANALOG: next = ControllerMode::TILT; break;
+  }
+  SwitchSteeringPanelTo(next, GSM::accelerationMode);
+}
+
+void MUIGame::PressedAccelerationType() {
+  const AccelerationMode next =
+      GSM::accelerationMode == AccelerationMode::MANUAL ? AccelerationMode::AUTO : AccelerationMode::MANUAL;
+  SwitchSteeringPanelTo(GSM::controllerMode, next);
+}
+
+// --- Slides and the fader ---------------------------------------------------------------------
+
+void MUIGame::slideY(eng::GameObject* panel, float by, float time, bool realTime, std::function<void()> onComplete) {
+  if (!panel) return;
+  eng::TweenParams p;
+  p.time = time;
+  p.ease = eng::Ease::InQuad;
+  p.realTime = realTime;
+  p.onComplete = std::move(onComplete);
+  scene().tweens().moveLocal(panel, panel->transform().localPosition() + eng::Vec3(0, by, 0), std::move(p));
+}
+
+void MUIGame::slideX(eng::GameObject* panel, float by, float time, bool realTime, std::function<void()> onComplete) {
+  if (!panel) return;
+  eng::TweenParams p;
+  p.time = time;
+  p.ease = eng::Ease::InQuad;
+  p.realTime = realTime;
+  p.onComplete = std::move(onComplete);
+  scene().tweens().moveLocal(panel, panel->transform().localPosition() + eng::Vec3(by, 0, 0), std::move(p));
+}
+
+void MUIGame::BackgroundFader(float time, float from, float to, bool fadeInOut) {
+  if (!sprite_black_fader) return;
+  eng::Sprite* fader = sprite_black_fader;
+  eng::GameObject* o = &fader->gameObject();
+  scene().tweens().cancelAll(o);  // a new fade replaces the one running
+  if (fadeInOut) {
+    o->setActive(true);
+    fader->setEnabled(true);
+  }
+  eng::TweenParams p;
+  p.time = time;
+  p.realTime = !fadeInOut;
+  if (!fadeInOut)
+    p.onComplete = [fader, o] {
+      fader->setEnabled(false);
+      o->setActive(false);
+    };
+  fader->color = {0.0f, 0.0f, 0.0f, from};
+  scene().tweens().value(o, from, to, std::move(p), [fader](float v) { fader->color = {0.0f, 0.0f, 0.0f, v}; });
+}
+
+bool MUIGame::faderOn() const {
+  return sprite_black_fader && sprite_black_fader->gameObject().activeInHierarchy() && sprite_black_fader->enabled();
+}
+
+void MUIGame::setFaderDepth(int depth) {
+  if (!sprite_black_fader) return;
+  if (auto* panel = sprite_black_fader->gameObject().get<eng::Panel>()) panel->depth = depth;
+  else sprite_black_fader->depth = depth;
+}
+
+// --- Pausing ---------------------------------------------------------------------------------
+
+void MUIGame::pauseWithAdmob() {
+  paused = !paused;
+  eng::Time::setTimeScale(eng::Time::timeScale() >= 1.0f ? eng::Time::kPausedScale : 1.0f);
+  if (paused) exitButtonReady = true;
+}
+
+void MUIGame::forcePause(bool /*showBanner*/) {
+  paused = true;
+  eng::Time::setTimeScale(eng::Time::kPausedScale);
+  exitButtonReady = true;
+}
+
+bool MUIGame::pauseGateOpen() const { return !timedMode() || curTime >= 1.0f; }
+
+void MUIGame::PressedPause() {
+  if (!paused) {
+    // Only a running run pauses, once: not while the pause is still sliding open, and not
+    // over the game-over screens.
+    if (GSM::gameState != GameState::RUNNING || curMenu != -1 || !pauseGateOpen()) return;
+    PauseOpen();
+  } else if (curMenu != -1) {
+    PauseClose();
+  }
+}
+
+void MUIGame::PauseOpen() {
+  setActive(hudPanel, false);
+  setActive(buttonsPanel, true);
+  runsound::fadeOutAll(soundManager, PAUSE_FADE);
+  BackgroundFader(PAUSE_FADE, 0.0f, 1.0f, true);
+  runsound::whoosh(soundManager);
+  if (xpr && xpr->IsAdReady(0, 1, 0) && xpr->IsAdReady(0, 1, 1) && xpr->IsAdReady(0, 1, 2)) {
+    setActive(moreGamesPanel, true);
+    buttonsPanelOpenedWithXPR = true;
+    slideY(buttonsPanel, -DIALOG_OFFSET, PAUSE_FADE, true, [this] { pauseWithAdmob(); });
+    slideY(moreGamesPanel, DIALOG_OFFSET, PAUSE_FADE, true);
+  } else {
+    buttonsPanelOpenedWithXPR = false;
+    slideY(buttonsPanel, -PAUSE_BUTTONS_ALONE, PAUSE_FADE, true, [this] { pauseWithAdmob(); });
+  }
+  curMenu = 0;
+}
+
+void MUIGame::PauseOpenFast() {
+  buttonsPanelOpenedWithXPR = false;
+  if (buttonsPanel) {
+    // At once: a slide that was under way is dropped together with its pause toggle.
+    scene().tweens().cancelAll(buttonsPanel);
+    buttonsPanel->setActive(true);
+    eng::Vec3 p = buttonsPanel->transform().localPosition();
+    p.y = buttonsParkedY_ - PAUSE_BUTTONS_ALONE;
+    buttonsPanel->transform().setLocalPosition(p);
+  }
+  if (sprite_black_fader) {
+    scene().tweens().cancelAll(&sprite_black_fader->gameObject());
+    sprite_black_fader->gameObject().setActive(true);
+    sprite_black_fader->setEnabled(true);
+    sprite_black_fader->color = {0.0f, 0.0f, 0.0f, 1.0f};
+  }
+  setActive(hudPanel, false);
+  curMenu = 0;
+  pauseWithAdmob();
+}
+
+void MUIGame::deactivateMoreGames() {
+  setActive(moreGamesPanel, false);
+  if (xpr) xpr->RefreshBanners(0, 1, false);
+  buttonsPanelOpenedWithXPR = false;
+}
+
+void MUIGame::slidePauseButtonsAway(float time) {
+  eng::GameObject* buttons = buttonsPanel;
+  if (buttonsPanelOpenedWithXPR) {
+    slideY(buttons, DIALOG_OFFSET, time, true, [buttons] { setActive(buttons, false); });
+    slideY(moreGamesPanel, -DIALOG_OFFSET, time, true, [this] { deactivateMoreGames(); });
+  } else {
+    slideY(buttons, PAUSE_BUTTONS_ALONE, time, true, [buttons] { setActive(buttons, false); });
+  }
+}
+
+void MUIGame::PressedOptions() {
+  if (curMenu != 0) return;
+  curMenu = 1;
+  setActive(optionsPanel, true);
+  if (optionsSliderManager) optionsSliderManager->initSliders();
+  runsound::whoosh(soundManager);
+  slideY(optionsPanel, -PAGE_OFFSET, 0.3f, true);
+  slidePauseButtonsAway(0.3f);
+}
+
+void MUIGame::PauseClose() {
+  startRoutine(resumeCountdown());
+  BackgroundFader(PAUSE_FADE, 1.0f, 0.0f, false);
+  if (curMenu == 1) {
+    runsound::whoosh(soundManager);
+    eng::GameObject* options = optionsPanel;
+    slideY(options, PAGE_OFFSET, 0.3f, true, [options] { setActive(options, false); });
+    Saver::setSoundVolume(runsound::soundVolume());
+    Saver::setMusicVolume(runsound::musicVolume());
+    Saver::setSteeringMode(Saver::toText(GSM::controllerMode));
+    Saver::setAccelerationMode(Saver::toText(GSM::accelerationMode));
+    eng::Screen::setSleepAllowed(false);
+  }
+  if (curMenu == 0) {
+    runsound::whoosh(soundManager);
+    slidePauseButtonsAway(0.3f);
+  }
+  curMenu = -1;
+}
+
+void MUIGame::PressedOptionsOK() {
+  if (curMenu != 1) return;
+  runsound::stopAllSounds(soundManager);
+  PauseClose();
+}
+
+eng::Routine MUIGame::resumeCountdown() {
+  setCountdown("3");
+  co_await eng::realSeconds(0.5);
+  setCountdown("2");
+  setActive(buttonsPanel, false);
+  if (moreGamesPanel && moreGamesPanel->activeSelf()) deactivateMoreGames();
+  setActive(optionsPanel, false);
+  co_await eng::realSeconds(0.5);
+  setCountdown("1");
+  co_await eng::realSeconds(0.5);
+  setCountdown("GO!");
+  pauseWithAdmob();
+  setActive(hudPanel, true);
+  SwitchSteeringPanelTo(GSM::controllerMode, GSM::accelerationMode);
+  runsound::fadeInAll(soundManager, PAUSE_FADE);
+  co_await eng::realSeconds(0.7);
+  setCountdown(nullptr);
+  exitButtonReady = true;
+}
+
+void MUIGame::onApplicationPause(bool isPaused) {
+  if (GSM::gameState == GameState::RUNNING && !paused) {
+    if (isPaused) PauseOpenFast();
+    runsound::stopAllSounds(soundManager);
+    runsound::stopMusic(soundManager);
+  }
+  if (!isPaused) eng::Screen::setSleepAllowed(false);
+}
+
+// --- Leaving the run -------------------------------------------------------------------------
+
+void MUIGame::PressedRestart() {
+  eng::Time::setTimeScale(1.0f);
+  GSM::menuToLoad = SceneNames::RESTART;
+  scene().load(SceneNames::LOADER);
+}
+
+void MUIGame::PressedGarage() {
+  eng::Time::setTimeScale(1.0f);
+  eng::Screen::setSleepAllowed(true);
+  GSM::menuToLoad = SceneNames::GARAGE;
+  scene().load(SceneNames::LOADER);
+}
+
+void MUIGame::PressedMainMenu() {
+  eng::Time::setTimeScale(1.0f);
+  GSM::isBackFromGame = true;
+  eng::Screen::setSleepAllowed(true);
+  GSM::menuToLoad = SceneNames::MAIN_MENU;
+  scene().load(SceneNames::LOADER);
+}
+
+// --- Game over -------------------------------------------------------------------------------
+
+void MUIGame::waitAndOver() {
+  gameOverStarted_ = true;
+  startRoutine(waitAndOverRoutine());
+}
+
+eng::Routine MUIGame::waitAndOverRoutine() {
+  co_await eng::seconds(0.9);
+  gameOverShow();
+  co_await eng::seconds(0.2);
+  gameOverSlideIn(0.3f);
+}
+
+void MUIGame::playGameOverScreen() {
+  gameOverStarted_ = true;
+  gameOverShow();
+  gameOverSlideIn(0.35f);
+}
+
+void MUIGame::gameOverShow() {
+  setActive(gameOver_All, true);
+  if (!faderOn()) BackgroundFader(0.35f, 0.0f, 1.0f, true);
+  finalizedScore = roundHalfEven(curScore);
+  if (finalScore) {
+    const bool daily = GSM::gameMode == GameMode::DAILY;
+    finalScore->gameObject().setActive(!daily);
+    if (!daily) finalScore->setText(runtext::groupThousands(finalizedScore));
+  }
+  runsound::fadeOutAllSounds(soundManager, 0.35f);
+}
+
+void MUIGame::gameOverSlideIn(float time) {
+  setActive(gameOver_Result, true);
+  runsound::whoosh(soundManager);
+  setActive(gameOver_LevelScore, true);
+  slideY(gameOver_LevelScore, -PAGE_OFFSET, time, false);
+  slideY(gameOver_Result, PAGE_OFFSET, time, false, [this] { setNewScore(); });
+  setActive(hudPanel, false);
+}
+
+void MUIGame::TotalMoneyComplete() {
+  if (GSM::gameMode != GameMode::DAILY) {
+    setActive(gameOver_Right_Money, true);
+    setText(label_top_right_money, runtext::groupThousands(Saver::getTotalMoney()));
+    runsound::whoosh(soundManager);
+    slideX(gameOver_Right_Money, -SIDE_OFFSET, 0.2f, true, [this] {
+      setActive(gameover_collider_helper, true);
+      setActive(gameOver_Buttons, true);
+      runsound::whoosh(soundManager);
+      slideY(gameOver_Buttons, PAGE_OFFSET, 0.2f, true, [this] { ShowXPRAndWatchVideo(); });
+    });
+  }
+  lastButtonSetPlayed = true;
+}
+
+void MUIGame::ShowXPRAndWatchVideo() {
+  const bool a = xpr && xpr->IsAdReady(0, 1, 0);
+  const bool b = rewardedVideo && rewardedVideo->isReady();
+  reward_watch = std::min(totalMoney, 3000);
+  if (a || b) runsound::whoosh(soundManager);
+  if (a) {
+    setActive(gameover_xpr, true);
+    slideX(gameover_xpr, DIALOG_OFFSET, 0.2f, true);
+  }
+  if (b) {
+    setText(gameover_watch_video_label, totalMoney > 3000 ? "WATCH A VIDEO\nTO EARN [E6FF00FF]3,000 COIN[-]"
+                                                          : "WATCH A VIDEO\nTO EARN [E6FF00FF]DOUBLE COIN[-]");
+    setActive(gameover_watch_video, true);
+    slideX(gameover_watch_video, -DIALOG_OFFSET, 0.2f, true);
+  }
+  setActive(gameover_collider_helper, false);
+  if (storeReview && storeReview->canRequest()) storeReview->request();
+}
+
+void MUIGame::PressedWatchVideo() {
+  setActive(gameover_watch_video, false);
+  if (rewardedVideo && rewardedVideo->isReady()) rewardedVideo->show();
+}
+
+void MUIGame::RewardedAdCompletedHandler() {
+  Saver::increaseTotalMoney(reward_watch);
+  setText(value_total_money, std::to_string(totalMoney + reward_watch));
+  setText(label_top_right_money, runtext::groupThousands(Saver::getTotalMoney()));
+  displayRewardDialog(true);
+}
+
+void MUIGame::RewardedAdSkippedHandler() { displayRewardDialog(false); }
+
+void MUIGame::displayRewardDialog(bool won) {
+  setFaderDepth(FADER_DEPTH_OVER_RESULTS);
+  if (won) {
+    setText(label_reward_info,
+            "CONGRATULATIONS!  YOU HAVE WON [E6FF00FF]" + std::to_string(reward_watch) + "[-] COIN");
+  } else {
+    setText(label_reward_info, "YOU NEED TO WATCH THE WHOLE VIDEO FOR REWARD");
+  }
+  setActive(panel_reward_info, true);
+}
+
+void MUIGame::PressedDisplayRewardDialogBack() {
+  setActive(panel_reward_info, false);
+  setFaderDepth(FADER_DEPTH);
+}

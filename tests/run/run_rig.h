@@ -1,0 +1,204 @@
+// A run scene for the run controller's tests: the whole run HUD (content::buildRunHud), a
+// player car whose CarMover is held (the tests set its speed and place it), a traffic spawner
+// without a pool (its cap is what the run controller ramps), a fresh in-memory preference
+// store and hand-stepped frames. The traffic counts as warmed up, so the countdown runs at once.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "car/CarMover.h"
+#include "content/RunHud.h"
+#include "core/GameRegistry.h"
+#include "core/Saver.h"
+#include "platform/core/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Time.h"
+#include "platform/prefs/MemoryPrefStore.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/Widgets.h"
+#include "run/MUIGame.h"
+#include "traffic/RandomCarSpawner.h"
+
+namespace run_rig {
+
+using GSM = GameStateManager;
+
+// The in-memory store, counting the writes of each key.
+class CountingStore : public eng::PrefStore {
+ public:
+  std::map<std::string, int> writes;
+  int getInt(const std::string& k, int d = 0) override { return mem.getInt(k, d); }
+  float getFloat(const std::string& k, float d = 0.0f) override { return mem.getFloat(k, d); }
+  std::string getString(const std::string& k, const std::string& d = "") override { return mem.getString(k, d); }
+  void setInt(const std::string& k, int v) override {
+    ++writes[k];
+    mem.setInt(k, v);
+  }
+  void setFloat(const std::string& k, float v) override {
+    ++writes[k];
+    mem.setFloat(k, v);
+  }
+  void setString(const std::string& k, const std::string& v) override {
+    ++writes[k];
+    mem.setString(k, v);
+  }
+  bool hasKey(const std::string& k) override { return mem.hasKey(k); }
+  void deleteKey(const std::string& k) override { mem.deleteKey(k); }
+  void deleteAll() override { mem.deleteAll(); }
+  void flush() override {}
+  void clear() {
+    mem.deleteAll();
+    writes.clear();
+  }
+
+ private:
+  eng::MemoryPrefStore mem;
+};
+
+// Input applied at the start of the next frame.
+class FeedInput : public eng::InputSource {
+ public:
+  std::vector<std::function<void()>> next;
+  void poll() override {
+    auto todo = std::move(next);
+    next.clear();
+    for (auto& f : todo) f();
+  }
+};
+
+// A rewarded-video service that is ready when told and records what it is asked.
+class FakeVideo : public RewardedVideoService {
+ public:
+  bool ready = true;
+  int shown = 0;
+  std::vector<RewardedVideoListener*> listeners;
+  bool isReady() const override { return ready; }
+  void show() override { ++shown; }
+  void addListener(RewardedVideoListener* l) override { listeners.push_back(l); }
+  void removeListener(RewardedVideoListener* l) override { std::erase(listeners, l); }
+  void complete() {
+    for (auto* l : listeners) l->RewardedAdCompletedHandler();
+  }
+  void skip() {
+    for (auto* l : listeners) l->RewardedAdSkippedHandler();
+  }
+};
+
+class RunRig : public ::testing::Test {
+ protected:
+  static constexpr double kStep = 0.02;  // one frame, one physics step
+
+  RunRig() {
+    savedSound_ = runsound::soundVolume();
+    savedMusic_ = runsound::musicVolume();
+    previous_ = &eng::Prefs::get();
+    eng::Prefs::set(&store);
+    fresh();
+  }
+  ~RunRig() override {
+    engine_.reset();
+    eng::Application::setFocused(true);
+    eng::Time::setTimeScale(1.0f);
+    MUIGame::closeDialogCallback.clear();
+    eng::Prefs::set(previous_);
+    resetGameRegistry();
+    // The volumes are process-wide: put back what the options tests changed.
+    runsound::setSoundVolume<SoundManager>(nullptr, savedSound_);
+    runsound::setMusicVolume<SoundManager>(nullptr, savedMusic_);
+  }
+
+  // A new engine, registry and store: each case of a table runs on its own.
+  void fresh() {
+    engine_.reset();
+    video = FakeVideo();
+    resetGameRegistry();
+    store.clear();
+    Globals::trafficWarmedUp = true;
+    MUIGame::closeDialogCallback.clear();
+    eng::Application::setFocused(true);  // process-wide: a focus test may have left it lost
+    // Leaving a run goes through the loader; an empty one stands in for it.
+    if (!eng::Scene::hasScene(SceneNames::LOADER)) eng::Scene::registerScene(SceneNames::LOADER, [](eng::Scene&) {});
+    engine_ = std::make_unique<eng::Engine>();
+    engine_->setInputSource(&input);
+    body = nullptr;
+    car = nullptr;
+    spawner = nullptr;
+    mui = nullptr;
+  }
+  eng::Engine& engine() { return *engine_; }
+  eng::Scene& scene() { return engine_->scene(); }
+
+  // Builds the scene with the registry's mode as the test set it; the controller starts in
+  // the first frame. `withVideo`: the fake video service instead of the HUD's own.
+  void build(bool withVideo = false) {
+    eng::Scene& scene = this->scene();
+    scene.beginBuild();
+    eng::GameObject* root = scene.create("car");
+    root->setTag("vparent");
+    body = scene.create("body", root);
+    body->setTag("vcontroller");
+    car = body->add<CarMover>();
+    car->setEnabled(false);  // held: the tests set its speed and place it
+    eng::GameObject* sp = scene.create("RandomCarSpawner");
+    spawner = sp->add<RandomCarSpawner>();
+    spawner->setEnabled(false);  // no pool: only its cap matters here
+    mui = content::buildRunHud(scene);
+    if (withVideo) mui->rewardedVideo = &video;
+    scene.endBuild();
+    frames(1);
+  }
+
+  // Builds and counts in: frames until the countdown's "GO!".
+  void startRun(bool withVideo = false) {
+    build(withVideo);
+    for (int i = 0; i < 500 && GSM::gameState != GameState::RUNNING; ++i) frames(1);
+    ASSERT_EQ(GSM::gameState, GameState::RUNNING);
+  }
+
+  void frames(int n, double dt = kStep) {
+    for (int i = 0; i < n; ++i) engine_->frame(dt);
+  }
+  void seconds(double s, double dt = kStep) { frames(static_cast<int>(std::lround(s / dt)), dt); }
+
+  void setSpeed(float v) { car->curSpeed = v; }
+  void setCarX(float x) {
+    eng::Vec3 p = body->transform().position();
+    p.x = x;
+    body->transform().setPosition(p);
+  }
+
+  // A press of the back key: down in one frame, up in the next.
+  void pressBack() {
+    input.next.push_back([] { eng::Input::keyDown(eng::Key::Back); });
+    frames(1);
+    input.next.push_back([] { eng::Input::keyUp(eng::Key::Back); });
+  }
+
+  static bool active(const eng::GameObject* o) { return o && o->activeInHierarchy(); }
+  static float x(const eng::GameObject* o) { return o->transform().localPosition().x; }
+  static float y(const eng::GameObject* o) { return o->transform().localPosition().y; }
+
+  CountingStore store;
+  FeedInput input;
+  FakeVideo video;  // outlives the engine: the controller unsubscribes when its scene goes
+  eng::GameObject* body = nullptr;
+  CarMover* car = nullptr;
+  RandomCarSpawner* spawner = nullptr;
+  MUIGame* mui = nullptr;
+
+ private:
+  eng::PrefStore* previous_ = nullptr;
+  float savedSound_ = 1.0f, savedMusic_ = 1.0f;
+  std::unique_ptr<eng::Engine> engine_;
+};
+
+}  // namespace run_rig
