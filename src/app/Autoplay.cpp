@@ -89,6 +89,7 @@ void AutoDriver::poll() {
     if (eng::GameObject* o = eng::GameObject::find("RandomCarSpawner")) spawner_ = o->get<RandomCarSpawner>();
   CarMover* car = car_.get();
   if (!car || GameStateManager::gameState != GameState::RUNNING) {
+    lastX_ = kNoX;
     press(eng::Key::Up, false);
     press(eng::Key::Down, false);
     press(eng::Key::Left, false);
@@ -129,7 +130,8 @@ void AutoDriver::poll() {
       // prefer the oncoming side (it pays), one lane at a time.
       const bool twoWay = GameStateManager::difficultyMode == DifficultyMode::CIFT_YON;
       int best = -1;
-      float bestTime = 4.0f;
+      // Any lane that buys more time than this one, but it must buy some.
+      float bestTime = std::max(here + 0.5f, 1.2f);
       for (int step : {-1, 1}) {
         const int lane = targetLane_ + ((preferLeft_ || (twoWay && targetLane_ >= laneCount / 2)) ? step : -step);
         if (lane < 0 || lane >= laneCount) continue;
@@ -147,10 +149,14 @@ void AutoDriver::poll() {
     // Boxed in: brake rather than run into the car ahead.
     brake = timeIn(targetLane_) < 1.6f;
   }
-  // Hold the centre of the target lane, with a small dead band so the car settles.
-  const float dx = lanes[static_cast<size_t>(targetLane_)] - x;
-  press(eng::Key::Left, dx < -1.5f);
-  press(eng::Key::Right, dx > 1.5f);
+  // Hold the centre of the target lane. The steering ramps up and the car keeps drifting
+  // after a key is let go, so steer on where the car will be a moment from now.
+  const float dt = std::max(eng::Time::deltaTime(), 1e-4f);
+  const float drift = lastX_ == kNoX ? 0.0f : (x - lastX_) / dt;
+  lastX_ = x;
+  const float dx = lanes[static_cast<size_t>(targetLane_)] - (x + drift * kLookAhead);
+  press(eng::Key::Left, dx < -kSteerBand);
+  press(eng::Key::Right, dx > kSteerBand);
   press(eng::Key::Up, !brake);
   press(eng::Key::Down, brake);
 }

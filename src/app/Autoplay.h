@@ -42,6 +42,10 @@ class AutoDriver : public eng::InputSource {
   eng::Weak<CarMover> car_;
   eng::Weak<RandomCarSpawner> spawner_;
   bool preferLeft_ = true;
+  static constexpr float kNoX = 1e30f;
+  static constexpr float kLookAhead = 0.3f;  // seconds of drift the steering allows for
+  static constexpr float kSteerBand = 2.0f;  // units either side of the lane centre
+  float lastX_ = kNoX;
   int targetLane_ = -1;
 };
 
