@@ -443,16 +443,18 @@ TEST_F(RunFlowTest, SponsoredBreakCompletesOrSkips) {
 
 TEST_F(RunFlowTest, EndButtonsLeaveThroughTheLoader) {
   struct Case {
-    void (MUIGame::*press)();
+    int button;  // 0 restart, 1 garage, 2 main menu
     const char* target;
     bool backFromGame;
   };
-  for (const Case& c : {Case{&MUIGame::PressedRestart, "restart", false}, Case{&MUIGame::PressedGarage, "level4", false},
-                        Case{&MUIGame::PressedMainMenu, "level2", true}}) {
+  const Case cases[] = {{0, "restart", false}, {1, "level4", false}, {2, "level2", true}};
+  for (const Case& c : cases) {
     fresh();
     startRun();
     eng::Time::setTimeScale(kPaused);
-    (mui->*c.press)();
+    if (c.button == 0) mui->PressedRestart();
+    if (c.button == 1) mui->PressedGarage();
+    if (c.button == 2) mui->PressedMainMenu();
     EXPECT_EQ(eng::Time::timeScale(), 1.0f) << c.target;
     EXPECT_EQ(GSM::menuToLoad, c.target);
     EXPECT_EQ(scene().pendingLoad(), "level3");

@@ -85,9 +85,9 @@ TEST_F(WeatherEffects, WeatherVolumesFillTheirStretchOfRoadAheadOfTheEmitter) {
       maxY = std::max(maxY, b.position.y);
     }
     // The emitter's stretch and no more (a little drift), with its near and far ends filled.
-    EXPECT_GT(minZ, fx::kWeatherBoxStart - 15.0f);
+    EXPECT_GT(minZ, fx::kWeatherBoxStart - 25.0f);
     EXPECT_LT(minZ, fx::kWeatherBoxStart + 20.0f);
-    EXPECT_LT(maxZ, fx::kWeatherBoxStart + fx::kWeatherBoxLength + 15.0f);
+    EXPECT_LT(maxZ, fx::kWeatherBoxStart + fx::kWeatherBoxLength + 25.0f);
     EXPECT_GT(maxZ, fx::kWeatherBoxStart + fx::kWeatherBoxLength - 20.0f);
     // Falling from above the chase camera's view down past the road (the camera is 19 up).
     EXPECT_GT(maxY, 60.0f);

@@ -15,7 +15,8 @@ struct Quality {
 };
 
 const std::vector<Quality>& qualities() {
-  static const std::vector<Quality> table = {
+  // Never destroyed: the background renders may still read it while the process exits.
+  static const std::vector<Quality>& table = *new std::vector<Quality>{
       {"7sus4", {0, 5, 7, 10}},
       {"madd9", {0, 3, 7, 14}},
       {"maj7", {0, 4, 7, 11}},

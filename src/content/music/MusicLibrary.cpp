@@ -51,7 +51,8 @@ MusicLibrary::~MusicLibrary() {
 }
 
 const std::vector<std::string>& MusicLibrary::names() {
-  static const std::vector<std::string> list = {"music/menu", "music/1"};
+  // Never destroyed: the background renders may still read it while the process exits.
+  static const std::vector<std::string>& list = *new std::vector<std::string>{"music/menu", "music/1"};
   return list;
 }
 

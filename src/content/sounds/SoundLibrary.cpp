@@ -17,7 +17,8 @@ struct Recipe {
 };
 
 const std::vector<Recipe>& recipeTable() {
-  static const std::vector<Recipe> table = {
+  // Never destroyed: the background renders may still read it while the process exits.
+  static const std::vector<Recipe>& table = *new std::vector<Recipe>{
       {{"engine/small4", true}, [] { return engine(EngineKind::Small4); }},
       {{"engine/sporty", true}, [] { return engine(EngineKind::Sporty); }},
       {{"engine/v8", true}, [] { return engine(EngineKind::V8); }},
@@ -84,11 +85,12 @@ SoundLibrary& SoundLibrary::get() {
 }
 
 const std::vector<ClipEntry>& SoundLibrary::catalogue() {
-  static const std::vector<ClipEntry> entries = [] {
+  // Never destroyed: the background renders may still read it while the process exits.
+  static const std::vector<ClipEntry>& entries = *new std::vector<ClipEntry>([] {
     std::vector<ClipEntry> e;
     for (const Recipe& r : recipeTable()) e.push_back(r.entry);
     return e;
-  }();
+  }());
   return entries;
 }
 

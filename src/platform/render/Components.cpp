@@ -144,7 +144,10 @@ ParticleSystem::~ParticleSystem() { delist(this, registered_); }
 
 void ParticleSystem::awake() {
   enlist(this, registered_);
-  rng_ ^= static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this) >> 4);
+  // Each system its own sequence, the same from run to run (never from an address).
+  static uint32_t systems = 0;
+  rng_ = 0x2545F491u ^ (++systems * 0x9E3779B9u);
+  if (rng_ == 0) rng_ = 1;
   if (playOnAwake) play();
 }
 
