@@ -16,11 +16,11 @@
 
 namespace app {
 
-std::optional<AutoplayTarget> parseAutoplay(const std::string& spec, std::string& error) {
-  const size_t colon = spec.find(':');
+std::optional<AutoplayTarget> parseAutoplay(const std::string& arg, std::string& error) {
+  const size_t colon = arg.find(':');
   AutoplayTarget t;
-  t.modeName = spec.substr(0, colon);
-  t.locationName = colon == std::string::npos ? "" : spec.substr(colon + 1);
+  t.modeName = arg.substr(0, colon);
+  t.locationName = colon == std::string::npos ? "" : arg.substr(colon + 1);
   struct Mode {
     const char* name;
     GameMode mode;

@@ -25,7 +25,7 @@ struct AutoplayTarget {
 };
 
 // Parses "MODE:LOCATION". On failure returns nothing and says why in `error`.
-std::optional<AutoplayTarget> parseAutoplay(const std::string& spec, std::string& error);
+std::optional<AutoplayTarget> parseAutoplay(const std::string& arg, std::string& error);
 
 // Puts the registry where the menus would leave it for this run and names the scene the
 // game goes through (a loading scene that leads to the run).

@@ -275,7 +275,7 @@ void SoundManager::setAudioAmbulanceSiren(eng::AudioSource* s) {
   if (!s) return;
   if (!s->clip()) {
     const auto* car = s->gameObject().getInParent<content::traffic::TrafficCarData>();
-    const bool police = car && car->spec.isPolice;
+    const bool police = car && car->carSpec.isPolice;
     s->setClip(police ? policeSirenClip : ambulanceSirenClip);
     s->setLoop(true);
   }

@@ -105,9 +105,9 @@ void attachTrafficTriggers(eng::GameObject& car) {
   if (eng::GameObject* back = car.findChild("back_trigger"); back && !back->get<BackTrigger>())
     back->add<BackTrigger>();
   const auto* data = car.get<content::traffic::TrafficCarData>();
-  const bool hasSiren = (data && data->spec.isAmbulance) || car.findChild(AmbulanceController::LEFT_SIREN);
+  const bool hasSiren = (data && data->carSpec.isAmbulance) || car.findChild(AmbulanceController::LEFT_SIREN);
   if (hasSiren && !car.get<AmbulanceController>()) {
     auto* siren = car.add<AmbulanceController>();
-    siren->isPolice = data && data->spec.isPolice;
+    siren->isPolice = data && data->carSpec.isPolice;
   }
 }

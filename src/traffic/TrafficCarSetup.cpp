@@ -12,7 +12,7 @@ TrafficMover* equipTrafficCar(eng::GameObject& car) {
   if (!tm) {
     tm = car.add<TrafficMover>();
     if (const auto* data = car.get<content::traffic::TrafficCarData>()) {
-      const content::traffic::TrafficCarSpec& s = data->spec;
+      const content::traffic::TrafficCarSpec& s = data->carSpec;
       tm->finishPos = s.finishPos;
       tm->halfWidth = s.halfWidth;
       tm->frontLength = s.frontLength;

@@ -253,7 +253,7 @@ TEST_F(SoundManagerTest, TrafficSirensGetTheWailOrOnAPoliceCarTheYelp) {
   ASSERT_NE(sm, nullptr);
   for (const bool police : {false, true}) {
     eng::GameObject* car = engine->scene().create(police ? "police" : "ambulance");
-    car->add<content::traffic::TrafficCarData>()->spec.isPolice = police;
+    car->add<content::traffic::TrafficCarData>()->carSpec.isPolice = police;
     auto* siren = engine->scene().create("siren", car)->add<eng::AudioSource>();
     siren->setPlayOnAwake(false);
     sm->setAudioAmbulanceSiren(siren);

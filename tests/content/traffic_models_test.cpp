@@ -75,7 +75,7 @@ class TrafficModelsFixture : public ::testing::Test {
 class TrafficModelsTemplate : public TrafficModelsFixture, public ::testing::WithParamInterface<int> {
  protected:
   int index() const { return GetParam(); }
-  const tr::TrafficCarSpec& spec() const { return tr::trafficSpec(index()); }
+  const tr::TrafficCarSpec& carSpec() const { return tr::trafficSpec(index()); }
 };
 
 TEST_P(TrafficModelsTemplate, RootCarriesSettingsBodyAndRigidbody) {
@@ -87,9 +87,9 @@ TEST_P(TrafficModelsTemplate, RootCarriesSettingsBodyAndRigidbody) {
   const auto* data = car->get<tr::TrafficCarData>();
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->templateIndex, index());
-  EXPECT_EQ(data->spec, spec());
+  EXPECT_EQ(data->carSpec, carSpec());
   EXPECT_GE(data->paint, 0);
-  EXPECT_LT(data->paint, spec().paintCount);
+  EXPECT_LT(data->paint, carSpec().paintCount);
 
   // The spawner swaps the first material of the car's first renderer for the night look:
   // that must be the body's lamps slot.
@@ -104,7 +104,7 @@ TEST_P(TrafficModelsTemplate, RootCarriesSettingsBodyAndRigidbody) {
 }
 
 TEST_P(TrafficModelsTemplate, SettingsAgreeWithTheModel) {
-  const tr::TrafficCarSpec& s = spec();
+  const tr::TrafficCarSpec& s = carSpec();
   EXPECT_GT(s.frontLength, 0.0f);
   EXPECT_GT(s.backLength, 0.0f);
   EXPECT_EQ(s.isWide, s.halfWidth > tr::WIDE_HALF_WIDTH);
@@ -184,9 +184,9 @@ TEST_P(TrafficModelsTemplate, LampsAndGlowsSitWhereTheirNamesSay) {
     EXPECT_EQ(p.x < 0.0f, f.left);
     EXPECT_EQ(p.z > 0.0f, f.front);
     if (f.front) {
-      EXPECT_GT(p.z, spec().frontLength - 1.5f);
+      EXPECT_GT(p.z, carSpec().frontLength - 1.5f);
     } else {
-      EXPECT_LT(p.z, -spec().backLength + 2.5f);
+      EXPECT_LT(p.z, -carSpec().backLength + 2.5f);
     }
     if (f.mirror) {
       EXPECT_LT(p.y, lampHeight) << "a reflection lies on the road below its lamp";
@@ -197,7 +197,7 @@ TEST_P(TrafficModelsTemplate, LampsAndGlowsSitWhereTheirNamesSay) {
 TEST_P(TrafficModelsTemplate, SirensOnlyOnEmergencyVehicles) {
   GameObject* car = build(index());
   ASSERT_NE(car, nullptr);
-  const tr::TrafficCarSpec& s = spec();
+  const tr::TrafficCarSpec& s = carSpec();
   GameObject* siren = car->findChild(names::SIREN);
   ASSERT_EQ(siren != nullptr, s.isAmbulance);
   EXPECT_EQ(car->findChild(names::LEFT_SIREN_ALT) != nullptr, s.isPolice);
@@ -237,7 +237,7 @@ TEST_P(TrafficModelsTemplate, SirensOnlyOnEmergencyVehicles) {
 TEST_P(TrafficModelsTemplate, TriggerVolumesOnTheirSides) {
   GameObject* car = build(index());
   ASSERT_NE(car, nullptr);
-  const tr::TrafficCarSpec& s = spec();
+  const tr::TrafficCarSpec& s = carSpec();
   struct Trigger {
     const char* name;
     const char* tag;
@@ -286,7 +286,7 @@ TEST_P(TrafficModelsTemplate, TriggerVolumesOnTheirSides) {
 TEST_P(TrafficModelsTemplate, ProbeTouchesOnlyTheVolumeOfTheSideItHits) {
   GameObject* car = build(index());
   ASSERT_NE(car, nullptr);
-  const tr::TrafficCarSpec& s = spec();
+  const tr::TrafficCarSpec& s = carSpec();
   scene.triggers().step();
   EXPECT_EQ(scene.triggers().contactCount(), 0u) << "a lone car touches nothing, not even itself";
 
@@ -318,7 +318,7 @@ TEST_P(TrafficModelsTemplate, ProbeTouchesOnlyTheVolumeOfTheSideItHits) {
 }
 
 TEST_P(TrafficModelsTemplate, NightMaterialResolvesAndOnlyLightsTheLamps) {
-  const std::string path = tr::trafficNightMaterialPath(spec().nightMaterialIndex);
+  const std::string path = tr::trafficNightMaterialPath(carSpec().nightMaterialIndex);
   EXPECT_EQ(path, "trafficMat/traffic_night_" + std::to_string(index()));
   auto night = eng::Materials::get(path);
   ASSERT_NE(night, nullptr);
@@ -331,7 +331,7 @@ TEST_P(TrafficModelsTemplate, NightMaterialResolvesAndOnlyLightsTheLamps) {
 
 TEST_P(TrafficModelsTemplate, FewDrawCallsOnTheRoad) {
   GameObject* cam = scene.create("cam");
-  cam->transform().setLocalPosition({0.0f, 18.0f, -spec().backLength - 60.0f});
+  cam->transform().setLocalPosition({0.0f, 18.0f, -carSpec().backLength - 60.0f});
   cam->add<eng::Camera>();
   GameObject* car = build(index());
   ASSERT_NE(car, nullptr);
@@ -423,7 +423,7 @@ TEST_F(TrafficModelsFixture, SceneCopyKeepsTheSettings) {
   const auto* data = copy->get<tr::TrafficCarData>();
   ASSERT_NE(data, nullptr);
   EXPECT_NE(data, car->get<tr::TrafficCarData>());
-  EXPECT_EQ(data->spec, car->get<tr::TrafficCarData>()->spec);
+  EXPECT_EQ(data->carSpec, car->get<tr::TrafficCarData>()->carSpec);
   EXPECT_NE(copy->findChild(names::COLLISION_BACK), nullptr);
 }
 

@@ -85,13 +85,13 @@ inline void registerTestCar(const TestCar& c) {
     eng::GameObject* root = s.create(std::string("traffic ") + c.name);
     root->add<eng::MeshRenderer>();
     auto* data = root->add<tr::TrafficCarData>();
-    data->spec.name = c.name;
-    data->spec.frontLength = c.front;
-    data->spec.backLength = c.back;
-    data->spec.halfWidth = c.halfWidth;
-    data->spec.isSpeedy = c.speedy;
-    data->spec.isAmbulance = c.ambulance;
-    data->spec.isWide = c.halfWidth > tr::WIDE_HALF_WIDTH;
+    data->carSpec.name = c.name;
+    data->carSpec.frontLength = c.front;
+    data->carSpec.backLength = c.back;
+    data->carSpec.halfWidth = c.halfWidth;
+    data->carSpec.isSpeedy = c.speedy;
+    data->carSpec.isAmbulance = c.ambulance;
+    data->carSpec.isWide = c.halfWidth > tr::WIDE_HALF_WIDTH;
     eng::GameObject* shadow = s.create("shadow", root);
     shadow->transform().setLocalPosition({-0.9f, 0.2f, 0.0f});
     shadow->add<eng::MeshRenderer>();
@@ -160,9 +160,9 @@ class TrafficRig : public ::testing::Test {
   // The pool car built from template `name`.
   TrafficMover* poolCar(const TestCar& c) {
     for (TrafficMover* tm : spawner->passiveTrafficList)
-      if (tm->get<tr::TrafficCarData>()->spec.name == c.name) return tm;
+      if (tm->get<tr::TrafficCarData>()->carSpec.name == c.name) return tm;
     for (TrafficMover* tm : spawner->activeTrafficList)
-      if (tm->get<tr::TrafficCarData>()->spec.name == c.name) return tm;
+      if (tm->get<tr::TrafficCarData>()->carSpec.name == c.name) return tm;
     return nullptr;
   }
 

@@ -91,7 +91,7 @@ class TrafficCarData : public eng::Component {
   TrafficCarData() = default;
   TrafficCarData(const TrafficCarData&) = default;
 
-  TrafficCarSpec spec;
+  TrafficCarSpec carSpec;
   int templateIndex = 0;
   int paint = 0;  // which of the model's paint variants this copy wears
 };

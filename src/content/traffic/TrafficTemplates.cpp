@@ -34,7 +34,7 @@ constexpr Vec4 rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
 constexpr float kShadowOffsetX = -0.9f;
 
 struct Model {
-  TrafficCarSpec spec;
+  TrafficCarSpec carSpec;
   VehicleSize size;
   std::vector<Vec4> paints;
   // Night lamps: the colour gain of the unlit night material (older, yellower lamps on the
@@ -44,15 +44,15 @@ struct Model {
 
 Model model(const char* name, VehicleKind kind, VehicleSize size, int horn, std::vector<Vec4> paints) {
   Model m;
-  m.spec.name = name;
-  m.spec.kind = kind;
-  m.spec.frontLength = size.front;
-  m.spec.backLength = size.back;
-  m.spec.halfWidth = size.halfWidth;
-  m.spec.hornType = horn;
-  m.spec.twoWayShadowPosX = -kShadowOffsetX;
-  m.spec.isWide = size.halfWidth > WIDE_HALF_WIDTH;
-  m.spec.paintCount = static_cast<int>(paints.size());
+  m.carSpec.name = name;
+  m.carSpec.kind = kind;
+  m.carSpec.frontLength = size.front;
+  m.carSpec.backLength = size.back;
+  m.carSpec.halfWidth = size.halfWidth;
+  m.carSpec.hornType = horn;
+  m.carSpec.twoWayShadowPosX = -kShadowOffsetX;
+  m.carSpec.isWide = size.halfWidth > WIDE_HALF_WIDTH;
+  m.carSpec.paintCount = static_cast<int>(paints.size());
   m.size = size;
   m.paints = std::move(paints);
   return m;
@@ -81,7 +81,7 @@ std::vector<Model> makeCatalogue() {
   c.push_back(model("sports", VehicleKind::Sports, {15.2f, 14.8f, 6.3f, 6.9f}, HORN_CAR,
                     {rgb(0.9f, 0.05f, 0.04f), rgb(1.0f, 0.8f, 0.04f), rgb(1.0f, 0.42f, 0.04f), rgb(0.5f, 0.85f, 0.1f),
                      rgb(0.1f, 0.3f, 0.92f)}));
-  c.back().spec.isSpeedy = true;
+  c.back().carSpec.isSpeedy = true;
   c.push_back(model("minibus", VehicleKind::Minibus, {17.0f, 17.0f, 6.6f, 7.4f}, HORN_MINIBUS,
                     {WHITE, rgb(0.55f, 0.72f, 0.88f), rgb(0.86f, 0.79f, 0.6f)}));
   c.push_back(model("van", VehicleKind::Van, {19.0f, 19.0f, 6.8f, 7.6f}, HORN_MINIBUS,
@@ -98,12 +98,12 @@ std::vector<Model> makeCatalogue() {
   c.back().nightGain = Vec4(1.7f, 1.6f, 1.3f, 1.0f);
   c.push_back(model("ambulance", VehicleKind::Ambulance, {20.0f, 20.0f, 7.0f, 7.9f}, HORN_MINIBUS,
                     {rgb(0.96f, 0.96f, 0.95f)}));
-  c.back().spec.isAmbulance = true;
+  c.back().carSpec.isAmbulance = true;
   c.push_back(model("police", VehicleKind::Police, {16.3f, 16.2f, 6.0f, 6.7f}, HORN_CAR,
                     {BLACK, rgb(0.07f, 0.12f, 0.32f)}));
-  c.back().spec.isAmbulance = true;
-  c.back().spec.isPolice = true;
-  for (size_t i = 0; i < c.size(); ++i) c[i].spec.nightMaterialIndex = static_cast<int>(i);
+  c.back().carSpec.isAmbulance = true;
+  c.back().carSpec.isPolice = true;
+  for (size_t i = 0; i < c.size(); ++i) c[i].carSpec.nightMaterialIndex = static_cast<int>(i);
   return c;
 }
 
@@ -232,7 +232,7 @@ const VehicleGeometry& geometry(int index) {
   auto& slot = cache[static_cast<size_t>(index)];
   if (!slot) {
     const Model& m = catalogue()[static_cast<size_t>(index)];
-    slot = buildVehicle(m.spec.kind, m.size);
+    slot = buildVehicle(m.carSpec.kind, m.size);
   }
   return *slot;
 }
@@ -359,18 +359,18 @@ void addSirenSide(eng::Scene& s, GameObject* root, const SirenSide& side) {
   ground->setActive(false);
 }
 
-void addSirens(eng::Scene& s, GameObject* root, const VehicleGeometry& g, const TrafficCarSpec& spec) {
+void addSirens(eng::Scene& s, GameObject* root, const VehicleGeometry& g, const TrafficCarSpec& carSpec) {
   GameObject* siren = child(s, root, names::SIREN, g.sirenLeftPos * Vec3(0, 1, 1));
   auto* audio = siren->add<eng::AudioSource>();
   audio->setLoop(true);
   audio->setPlayOnAwake(false);
   audio->setEnabled(false);
-  const float gx = spec.halfWidth + 4.0f;
+  const float gx = carSpec.halfWidth + 4.0f;
   addSirenSide(s, root, {names::LEFT_SIREN, names::LEFT_SIREN_LIGHT, names::LEFT_SIREN_GROUND, g.sirenLeft,
                          g.sirenLeftPos, true, -gx});
   addSirenSide(s, root, {names::RIGHT_SIREN, names::RIGHT_SIREN_LIGHT, names::RIGHT_SIREN_GROUND, g.sirenRight,
                          g.sirenRightPos, false, gx});
-  if (spec.isPolice)
+  if (carSpec.isPolice)
     addSirenSide(s, root, {names::LEFT_SIREN_ALT, names::LEFT_SIREN_LIGHT_ALT, names::LEFT_SIREN_GROUND_ALT,
                            g.sirenLeftAlt, g.sirenLeftPos, false, -gx});
 }
@@ -384,7 +384,7 @@ int& paintCounter(int index) {
 
 int trafficTemplateCount() { return static_cast<int>(catalogue().size()); }
 
-const TrafficCarSpec& trafficSpec(int index) { return catalogue().at(static_cast<size_t>(index)).spec; }
+const TrafficCarSpec& trafficSpec(int index) { return catalogue().at(static_cast<size_t>(index)).carSpec; }
 
 std::string trafficTemplatePath(int index) { return names::TEMPLATE_PREFIX + std::to_string(index); }
 
@@ -398,12 +398,12 @@ GameObject* buildTrafficCar(eng::Scene& s, int index, int paint) {
   }
   registerTrafficTemplates();  // the materials
   const Model& m = catalogue()[static_cast<size_t>(index)];
-  const TrafficCarSpec& spec = m.spec;
+  const TrafficCarSpec& carSpec = m.carSpec;
   const VehicleGeometry& g = geometry(index);
-  const int paints = std::max(1, spec.paintCount);
+  const int paints = std::max(1, carSpec.paintCount);
   const int wear = ((paint % paints) + paints) % paints;
 
-  GameObject* root = s.create("traffic_" + std::to_string(index) + " " + spec.name);
+  GameObject* root = s.create("traffic_" + std::to_string(index) + " " + carSpec.name);
   root->setTag(names::TRAFFIC_TAG);
   // The body renderer sits on the root so that it is the car's first renderer.
   auto* body = root->add<eng::MeshRenderer>();
@@ -412,13 +412,13 @@ GameObject* buildTrafficCar(eng::Scene& s, int index, int paint) {
                      eng::Materials::get("traffic/trim"), eng::Materials::get("traffic/glass")};
   root->add<eng::Rigidbody>();
   auto* data = root->add<TrafficCarData>();
-  data->spec = spec;
+  data->carSpec = carSpec;
   data->templateIndex = index;
   data->paint = wear;
 
   const float hw = m.size.bodyHalfWidth;
   GameObject* shadow = child(s, root, names::SHADOW, Vec3(kShadowOffsetX, kShadowY, 0.0f));
-  addRenderer(shadow, shadowMesh(hw + 0.6f, spec.frontLength - 0.5f, spec.backLength - 0.5f, kShadowBorder),
+  addRenderer(shadow, shadowMesh(hw + 0.6f, carSpec.frontLength - 0.5f, carSpec.backLength - 0.5f, kShadowBorder),
               "traffic/shadow");
 
   GameObject* stops = child(s, root, names::STOP_LIGHTS, Vec3(0.0f));
@@ -429,26 +429,26 @@ GameObject* buildTrafficCar(eng::Scene& s, int index, int paint) {
   }
   stops->setActive(false);
 
-  addSignal(s, root, names::LEFT_SIGNAL, g.signalLeft, g.rearSignal, spec.backLength);
+  addSignal(s, root, names::LEFT_SIGNAL, g.signalLeft, g.rearSignal, carSpec.backLength);
   addSignal(s, root, names::RIGHT_SIGNAL, g.signalRight, Vec3(-g.rearSignal.x, g.rearSignal.y, g.rearSignal.z),
-            spec.backLength);
+            carSpec.backLength);
   addFlares(s, root, g, m.size);
-  if (spec.isAmbulance && g.hasSiren) addSirens(s, root, g, spec);
+  if (carSpec.isAmbulance && g.hasSiren) addSirens(s, root, g, carSpec);
 
   // Trigger volumes. Sides run between the tail and nose blocks; the tail volume spans
   // inside the sides so that a hit from behind is never taken for a side hit.
-  const float len = spec.frontLength + spec.backLength;
-  const float midZ = (spec.frontLength - spec.backLength) * 0.5f;
+  const float len = carSpec.frontLength + carSpec.backLength;
+  const float midZ = (carSpec.frontLength - carSpec.backLength) * 0.5f;
   const float y = 4.5f, h = 8.0f;
   addTrigger(s, root, names::COLLISION_LEFT, names::COLLISION_LEFT, Vec3(-(hw - 0.8f), y, midZ + 0.5f),
              Vec3(2.0f, h, len - 5.5f));
   addTrigger(s, root, names::COLLISION_RIGHT, names::COLLISION_RIGHT, Vec3(hw - 0.8f, y, midZ + 0.5f),
              Vec3(2.0f, h, len - 5.5f));
-  addTrigger(s, root, names::COLLISION_BACK, names::COLLISION_BACK, Vec3(0.0f, y, -spec.backLength + 1.1f),
+  addTrigger(s, root, names::COLLISION_BACK, names::COLLISION_BACK, Vec3(0.0f, y, -carSpec.backLength + 1.1f),
              Vec3(hw * 2.0f - 2.6f, h, 2.4f));
-  addTrigger(s, root, names::FRONT_TRIGGER, names::COLLISION_FRONT, Vec3(0.0f, y, spec.frontLength - 0.7f),
+  addTrigger(s, root, names::FRONT_TRIGGER, names::COLLISION_FRONT, Vec3(0.0f, y, carSpec.frontLength - 0.7f),
              Vec3(hw * 2.0f - 2.6f, h, 1.8f));
-  addTrigger(s, root, names::BACK_TRIGGER, "Untagged", Vec3(0.0f, y, -spec.backLength - 0.35f),
+  addTrigger(s, root, names::BACK_TRIGGER, "Untagged", Vec3(0.0f, y, -carSpec.backLength - 0.35f),
              Vec3(hw * 2.0f - 2.6f, h, 1.1f));
   return root;
 }

@@ -118,7 +118,7 @@ void main() {
   float sunN = dot(N, -u_sunDir);
   diffuse += u_sunColor * max(sunN, 0.0);
 #ifdef SPECULAR
-  vec3 spec = u_sunColor * (specularPower(max(dot(N, normalize(V - u_sunDir)), 0.0), u_specular.y) *
+  vec3 specularLight = u_sunColor * (specularPower(max(dot(N, normalize(V - u_sunDir)), 0.0), u_specular.y) *
                             step(0.0, sunN));
 #endif
 #ifdef REFLECT
@@ -152,7 +152,7 @@ void main() {
     float nl = dot(N, L);
     diffuse += lc.rgb * (max(nl, 0.0) * att);
 #ifdef SPECULAR
-    spec += lc.rgb * (att * step(0.0, nl) *
+    specularLight += lc.rgb * (att * step(0.0, nl) *
                       specularPower(max(dot(N, normalize(L + V)), 0.0), u_specular.y));
 #endif
 #ifdef REFLECT
@@ -167,7 +167,7 @@ void main() {
 
   vec3 color = base.rgb * diffuse;
 #ifdef SPECULAR
-  color += spec * u_specular.x;
+  color += specularLight * u_specular.x;
 #endif
 #ifdef REFLECT
   float fresnel = mix(0.3, 1.0, pow(1.0 - max(dot(N, V), 0.0), 3.0));
