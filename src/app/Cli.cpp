@@ -39,6 +39,7 @@ std::string usage() {
          "  --fullscreen            start in fullscreen (F11 toggles)\n"
          "  --autoplay MODE:LOCATION  drive a run automatically\n"
          "  --seconds S             autoplay length in game seconds\n"
+         "  --quality low|high      graphics quality (saved, as the settings page does)\n"
          "  --help                  show this text\n";
 }
 
@@ -84,6 +85,12 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
       if (!value(o.autoplay)) return false;
       if (o.autoplay.find(':') == std::string::npos) {
         error = "--autoplay needs MODE:LOCATION, not \"" + o.autoplay + "\"";
+        return false;
+      }
+    } else if (a == "--quality") {
+      if (!value(o.quality)) return false;
+      if (o.quality != "low" && o.quality != "high") {
+        error = "--quality is low or high, not \"" + o.quality + "\"";
         return false;
       }
     } else if (a == "--seconds") {

@@ -19,6 +19,7 @@ struct Options {
   std::string screenshot;    // PNG written at frame `frames`
   std::string autoplay;      // MODE:LOCATION
   double seconds = -1.0;     // autoplay length in game seconds
+  std::string quality;       // "low" or "high": graphics quality, saved
 };
 
 // Parses argv. On error returns false and sets `error` (the caller prints it with the usage

@@ -11,6 +11,7 @@
 
 #include "content/Content.h"
 #include "core/GameRegistry.h"
+#include "core/Saver.h"
 #include "platform/core/GameObject.h"
 #include "run/RunStats.h"
 #include "platform/app/SdlInput.h"
@@ -30,6 +31,7 @@ namespace app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr float kLowQualityRenderScale = 0.75f;
 
 uint64_t chooseSeed(const Options& o) {
   if (o.seed) return *o.seed;
@@ -140,6 +142,9 @@ int runWindowed(const Options& o, const std::string& sceneName, AutoplaySession*
   eng::RenderFrame frame;
   engine.addPresenter([&](eng::Scene& scene) {
     const eng::PixelSize size = window->size();
+    // LOW quality draws the 3D view at three quarters of the window's resolution (the HUD
+    // stays sharp): on a software renderer the per-pixel cost dominates.
+    renderer->setRenderScale(GameStateManager::gfxQuality == GfxQuality::LOW ? kLowQualityRenderScale : 1.0f);
     eng::buildRenderFrame(scene, frame, size.width, size.height);
     eng::UIRoot::buildSceneQuads(scene, frame.ui, size.width, size.height);
     renderer->render(frame);
@@ -242,6 +247,11 @@ int run(const Options& o) {
   std::unique_ptr<eng::PrefStore> prefs = eng::openPrefStore(dir);
   eng::Prefs::set(prefs.get());
   eng::Application::setHeadless(o.headless);
+  if (!o.quality.empty()) {
+    // As the settings page would: stored, so the start-up scene reads it back.
+    GameStateManager::gfxQuality = o.quality == "high" ? GfxQuality::HIGH : GfxQuality::LOW;
+    Saver::setGoogleGFXQuality(static_cast<int>(GameStateManager::gfxQuality));
+  }
 
   const int code = o.headless ? runHeadless(o, sceneName, autoplay.get()) : runWindowed(o, sceneName, autoplay.get());
   eng::Prefs::set(nullptr);

@@ -50,6 +50,7 @@ TEST(CliTest, RejectsBadInputWithAReason) {
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--seed", "1x"},
       {"--scene", "--headless"}, {"--autoplay", "sprint"}, {"--seconds", "0"}, {"--seconds", "nan"},
+      {"--quality", "ultra"},
   };
   for (const auto& args : bad) {
     app::Options o;
