@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/SoundManager.h"
+#include "../support/recording_bank.h"
 #include "car/CarCollisionDetector.h"
 #include "car/CarMover.h"
 #include "content/traffic/TrafficCar.h"
@@ -48,36 +49,8 @@ int templateOf(tr::VehicleKind kind) {
   return -1;
 }
 
-// A silent audio bank that remembers the clip of every sound started, one-shots included.
-class RecordingBank final : public eng::SourceBank {
- public:
-  explicit RecordingBank(int n) : inner_(n) {}
-  const char* name() const override { return "recording"; }
-  bool silent() const override { return true; }
-  int capacity() const override { return inner_.capacity(); }
-  bool start(int slot, const std::shared_ptr<eng::AudioClip>& c, const eng::SourceParams& p, double o) override {
-    started.push_back(c->name());
-    return inner_.start(slot, c, p, o);
-  }
-  void apply(int slot, const eng::SourceParams& p) override { inner_.apply(slot, p); }
-  void stop(int slot) override { inner_.stop(slot); }
-  void pause(int slot) override { inner_.pause(slot); }
-  void resume(int slot) override { inner_.resume(slot); }
-  eng::SourceState state(int slot) const override { return inner_.state(slot); }
-  double offset(int slot) const override { return inner_.offset(slot); }
-  void setListener(const eng::ListenerParams&, float) override {}
-  void advance(double dt) override { inner_.advance(dt); }
-  std::size_t cachedClips() const override { return 0; }
-
-  std::vector<std::string> started;
-
- private:
-  eng::NullSourceBank inner_;
-};
-
-std::shared_ptr<eng::AudioClip> namedClip(const char* name) {
-  return eng::AudioClip::fromPcm(std::vector<float>(500, 0.1f), 1, 1000, name);
-}
+using test_support::namedClip;
+using test_support::RecordingBank;
 
 struct Box {
   Vec3 min, max;
