@@ -1,5 +1,5 @@
 // The six run scenes, one per location: the player car, the road, the camera, the sound
-// manager, the HUD and its driving buttons.
+// manager, the graphics warm-up, the HUD and its driving buttons.
 #include <string>
 
 #include "audio/SoundScene.h"
@@ -16,6 +16,7 @@
 #include "traffic/RandomCarSpawner.h"
 #include "world/CarSnowManager.h"
 #include "world/LightningFlash.h"
+#include "world/WarmUpGraphics.h"
 #include "world/YolManager2.h"
 
 namespace content {
@@ -36,7 +37,12 @@ void buildRun(eng::Scene& s, Level level) {
   cam->add<CameraShakerMover>();
 
   audio::addSoundManager(s);
-  world::buildRoad(s, level, GameStateManager::difficultyMode == DifficultyMode::CIFT_YON, cam);
+  YolManager2* road = world::buildRoad(s, level, GameStateManager::difficultyMode == DifficultyMode::CIFT_YON, cam);
+  // The second road set waits out of sight until it is first laid; show each of its pieces to
+  // the camera once behind the opening fade, so that meeting it later costs no hitch.
+  auto* warmUp = s.create("WarmUpGraphics")->add<WarmUpGraphics>();
+  for (size_t set = 1; set < road->yolSetleri.size(); ++set)
+    for (eng::Transform* piece : road->yolSetleri[set]->yolParcalari) warmUp->objects.push_back(piece);
   s.create("GameStateManager")->add<GameStateManagerComponent>();
   s.create("RandomCarSpawner")->add<RandomCarSpawner>();
   s.create("PoliceRadioController")->add<PoliceRadioController>();

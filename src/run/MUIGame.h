@@ -30,6 +30,7 @@
 
 class CarMover;
 class RandomCarSpawner;
+class WarmUpGraphics;
 class OptionsSliderManager;
 namespace eng {
 class AudioSource;
@@ -242,6 +243,7 @@ class MUIGame : public eng::Component,
   CarMover* carMover = nullptr;
   SoundManager* soundManager = nullptr;
   RandomCarSpawner* randomCarSpawner = nullptr;
+  WarmUpGraphics* warmUpGraphics = nullptr;
   // Services (optional)
   RewardedVideoService* rewardedVideo = nullptr;
   StoreReviewService* storeReview = nullptr;

@@ -20,6 +20,7 @@
 #include "run/MUIGame.h"
 #include "run/OptionsSliderManager.h"
 #include "traffic/RandomCarSpawner.h"
+#include "world/WarmUpGraphics.h"
 
 using GSM = GameStateManager;
 
@@ -76,6 +77,8 @@ void MUIGame::start() {
     if (eng::GameObject* o = eng::GameObject::find("RandomCarSpawner")) randomCarSpawner = o->get<RandomCarSpawner>();
   if (!xpr)
     if (eng::GameObject* o = eng::GameObject::find("XPR_Manager")) xpr = o->get<CrossPromoLink>();
+  if (!warmUpGraphics)
+    if (eng::GameObject* o = eng::GameObject::find("WarmUpGraphics")) warmUpGraphics = o->get<WarmUpGraphics>();
 
   layOutStart();
   GSM::crashedOnce = false;
@@ -165,6 +168,9 @@ eng::Routine MUIGame::countdown() {
   GSM::gameState = GameState::STARTING;
   // The traffic pool warms up in front of the camera first (a scene without traffic skips it).
   while (randomCarSpawner && !Globals::trafficWarmedUp) co_await eng::seconds(0.1);
+  // The scenery warm-up moves road pieces beside the car for a frame each: keep that behind
+  // the black screen.
+  while (warmUpGraphics && warmUpGraphics->warmingUp()) co_await eng::nextFrame();
   BackgroundFader(2.0f, 1.0f, 0.0f, false);
   co_await eng::seconds(0.2);
   setCountdown("3");

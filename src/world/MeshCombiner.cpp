@@ -51,7 +51,11 @@ std::vector<MeshCombiner::Group> MeshCombiner::collectGroups() const {
   return groups;
 }
 
-// One merged mesh in world space on `target`, which is put at its parent's origin.
+// One merged mesh on `target`, which is put at its parent's origin. The members' world
+// transforms are applied relative to that parent, so the merged scenery shows exactly where
+// its pieces stood (for a target at the scene root this is plain world space) and keeps
+// riding along when the parent moves: a road piece is merged wherever it waits and is then
+// moved along the treadmill as one.
 void MeshCombiner::merge(const Group& group, eng::GameObject* target) {
   // An object shows one mesh: a target that already has a renderer cannot take another.
   if (target->get<eng::MeshRenderer>()) {
@@ -60,8 +64,10 @@ void MeshCombiner::merge(const Group& group, eng::GameObject* target) {
   }
   auto mesh = std::make_shared<eng::Mesh>();
   mesh->name = "combined " + name();
+  const eng::Transform* parent = target->transform().parent();
+  const eng::Mat4 toParent = parent ? glm::inverse(parent->localToWorld()) : eng::Mat4(1.0f);
   for (const eng::MeshRenderer* r : group.members)
-    eng::appendMesh(*mesh, *r->mesh, r->transform().localToWorld());
+    eng::appendMesh(*mesh, *r->mesh, toParent * r->transform().localToWorld());
   mesh->recalculateBounds();
 
   auto* mr = target->add<eng::MeshRenderer>();

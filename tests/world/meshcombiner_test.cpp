@@ -128,6 +128,35 @@ TEST_F(MeshCombinerTest, MergedMeshIsInWorldSpaceOnATargetAtItsOrigin) {
   }
 }
 
+// A road piece merges its own scenery into targets under it and is then moved as one.
+TEST_F(MeshCombinerTest, MergedMeshUnderAMovedParentStaysWithIt) {
+  begin();  // the combiner's object stands at Z 400
+  MeshRenderer* p1 = piece({a}, {3, 0, 0});
+  MeshRenderer* p2 = piece({a}, {-8, 2, 50});
+  GameObject* target = scene.create("merged", root);
+  target->transform().setLocalPosition({1.0f, 2.0f, 3.0f});
+  combiner->MergedObjects.push_back(target);
+  finish();
+  MeshRenderer* r = merged(0);
+  ASSERT_NE(r, nullptr);
+  auto expectBounds = [&](Vec3 shift) {
+    const Bounds got = r->worldBounds();
+    const Vec3 lo = glm::min(p1->worldBounds().min, p2->worldBounds().min) + shift;
+    const Vec3 hi = glm::max(p1->worldBounds().max, p2->worldBounds().max) + shift;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(got.min[i], lo[i], 1e-3f) << "axis " << i;
+      EXPECT_NEAR(got.max[i], hi[i], 1e-3f) << "axis " << i;
+    }
+  };
+  expectBounds(Vec3(0.0f));
+  // The originals move too, so compare against where they stood before the move.
+  const Bounds before = r->worldBounds();
+  root->transform().setPosition({0.0f, 0.0f, 2400.0f});
+  EXPECT_NEAR(r->worldBounds().min.z, before.min.z + 2000.0f, 1e-2f);
+  EXPECT_NEAR(r->worldBounds().max.x, before.max.x, 1e-3f);
+  expectBounds(Vec3(0.0f));
+}
+
 TEST_F(MeshCombinerTest, CorrectScalesMirrorsEachMergedObjectOnXAndY) {
   for (bool correct : {false, true}) {
     SCOPED_TRACE(correct);

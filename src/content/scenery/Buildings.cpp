@@ -284,12 +284,14 @@ void parkedCar(PropBatch& batch, const Place& at, uint32_t seed) {
   for (float sx : {-1.0f, 1.0f})
     for (float sz : {-1.0f, 1.0f})
       body.cylinder(Vec3(sx * wx, 2.7f, sz * wz), Vec3(1, 0, 0), 2.7f, 2.4f, 8, true);
-  body.color(Vec4(0.85f, 0.08f, 0.06f, 1));
+  // Parking lights glow where the scenery is lit.
+  auto lamps = batch.builder(batch.lightsOn() ? mat::kLampGlow : mat::kPaint, m);
+  lamps.color(Vec4(0.85f, 0.08f, 0.06f, 1));
   for (float sx : {-1.0f, 1.0f})
-    body.box(Vec3(sx * (w * 0.5f - 1.6f), 6.2f, -len * 0.5f), Vec3(2.4f, 1.2f, 0.4f));
-  body.color(Vec4(0.95f, 0.95f, 0.88f, 1));
+    lamps.box(Vec3(sx * (w * 0.5f - 1.6f), 6.2f, -len * 0.5f), Vec3(2.4f, 1.2f, 0.4f));
+  lamps.color(Vec4(0.95f, 0.95f, 0.88f, 1));
   for (float sx : {-1.0f, 1.0f})
-    body.box(Vec3(sx * (w * 0.5f - 1.6f), 6.0f, len * 0.5f), Vec3(2.4f, 1.2f, 0.4f));
+    lamps.box(Vec3(sx * (w * 0.5f - 1.6f), 6.0f, len * 0.5f), Vec3(2.4f, 1.2f, 0.4f));
 }
 
 }  // namespace scenery

@@ -8,6 +8,7 @@
 #include "platform/render/Components.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/TextureGen.h"
+#include "world/MeshCombiner.h"
 #include "world/YolManager2.h"
 #include "content/scenery/Dressing.h"
 #include "content/scenery/LocationLook.h"
@@ -36,14 +37,30 @@ std::shared_ptr<eng::Material> roadMaterial(bool twoWay, Level level) {
   return m;
 }
 
-// One 400-unit stretch: the asphalt, and the location's roadside from the scenery library,
-// merged into one mesh per material. Piece `feature` adds an overpass or a junction.
+// One 400-unit stretch. Its static scenery (the asphalt, the location's roadside from the
+// scenery library and an overpass or a junction) sits under the child "static", whose
+// MeshCombiner merges it at scene load into one mesh per material set, so the piece costs one
+// draw call per material however its parts were built. Lamp flares and lights stay separate.
 enum class Feature { None, Overpass, Junction };
+
+// As many merge targets as there are material sets under `root`.
+void addMergeTargets(eng::Scene& s, eng::GameObject* root, MeshCombiner* combiner) {
+  std::vector<MeshCombiner::MaterialSet> sets;
+  for (const eng::MeshRenderer* r : root->getAllInChildren<eng::MeshRenderer>(false)) {
+    bool known = false;
+    for (const auto& set : sets) known = known || MeshCombiner::sameSet(set, r->materials);
+    if (!known) sets.push_back(r->materials);
+  }
+  eng::GameObject* holder = s.create("merged", root);
+  for (size_t k = 0; k < sets.size(); ++k)
+    combiner->MergedObjects.push_back(s.create("merged" + std::to_string(k), holder));
+}
 
 eng::GameObject* buildPiece(eng::Scene& s, eng::GameObject* parent, const std::string& name, Level level,
                             const std::shared_ptr<eng::Material>& asphalt, uint32_t seed, Feature feature) {
   eng::GameObject* piece = s.create(name, parent);
-  eng::GameObject* road = s.create("asphalt", piece);
+  eng::GameObject* fixed = s.create("static", piece);
+  eng::GameObject* road = s.create("asphalt", fixed);
   auto* r = road->add<eng::MeshRenderer>();
   r->mesh = std::make_shared<eng::Mesh>();
   eng::MeshBuilder(*r->mesh).quadStrip({{-kRoadHalfWidth, 0, 0}, {-kRoadHalfWidth, 0, kPieceLength}},
@@ -52,25 +69,49 @@ eng::GameObject* buildPiece(eng::Scene& s, eng::GameObject* parent, const std::s
   r->materials = {asphalt};
 
   const scenery::LocationLook& look = scenery::locationLook(level);
-  scenery::PropBatch batch(look.lightsOn);
+  scenery::PropBatch roadside(look.lightsOn);
   scenery::Stretch stretch;
   stretch.zStart = 0.0f;
   stretch.zEnd = kPieceLength;
   stretch.seed = seed;
-  scenery::dressStretch(batch, level, stretch);
+  scenery::dressStretch(roadside, level, stretch);
+  roadside.addTo(s, s.create("roadside", fixed));
+
+  scenery::PropBatch extra(look.lightsOn);
   if (feature == Feature::Overpass) {
     scenery::Overpass o;
     o.z = kPieceLength * 0.5f;
     o.groundColor = look.groundColor;
-    scenery::overpass(batch, o, seed);
+    scenery::overpass(extra, o, seed);
   } else if (feature == Feature::Junction) {
     scenery::Junction j;
     j.zStart = 20.0f;
-    scenery::junction(batch, j, seed);
+    scenery::junction(extra, j, seed);
   }
-  batch.addTo(s, piece);
-  if (!batch.lamps().empty()) scenery::addLampLights(s, piece, batch.lamps(), scenery::LampLights{});
+  extra.addTo(s, s.create("feature", fixed));
+
+  auto* combiner = fixed->add<MeshCombiner>();
+  addMergeTargets(s, fixed, combiner);
+
+  std::vector<scenery::LampAnchor> lamps = roadside.lamps();
+  lamps.insert(lamps.end(), extra.lamps().begin(), extra.lamps().end());
+  if (!lamps.empty()) scenery::addLampLights(s, piece, lamps, scenery::LampLights{});
   return piece;
+}
+
+// The night level's decorative parked cars: a few of each side, all waiting out of sight under
+// `piece` until the treadmill shows one per side.
+std::vector<eng::Transform*> buildNightCars(eng::Scene& s, eng::GameObject* piece, const char* side, uint32_t seed) {
+  std::vector<eng::Transform*> cars;
+  for (int i = 0; i < kNightCarsPerSide; ++i) {
+    eng::GameObject* car = s.create(std::string("nightcar_") + side + std::to_string(i), piece);
+    scenery::PropBatch batch(true);
+    scenery::parkedCar(batch, scenery::Place{}, seed + static_cast<uint32_t>(i) * 131u);
+    batch.addTo(s, car);
+    car->transform().setLocalPosition({0.0f, 0.0f, -10000.0f});
+    cars.push_back(&car->transform());
+  }
+  return cars;
 }
 
 }  // namespace
@@ -110,6 +151,16 @@ YolManager2* buildRoad(eng::Scene& s, Level level, bool twoWay, eng::GameObject*
   yol->snowOn = level == Level::SNOW;
   yol->rainOn = level == Level::RAINY;
   yol->isNight = level == Level::CITY_NIGHT;
+  if (yol->isNight) {
+    // On the pavement of the first piece, nose first on the right and facing the oncoming
+    // way on the left. That piece is behind the camera whenever the cars change.
+    eng::GameObject* first = &sets[0]->yolParcalari[0]->gameObject();
+    yol->leftCars = buildNightCars(s, first, "left", 11u);
+    yol->rightCars = buildNightCars(s, first, "right", 29u);
+    for (eng::Transform* t : yol->leftCars) t->setLocalEulerAngles({0.0f, 180.0f, 0.0f});
+    yol->leftCarPosition = kNightCarLeft;
+    yol->rightCarPosition = kNightCarRight;
+  }
   yol->cameraTransform = camera ? &camera->transform() : nullptr;
   return yol;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Enums.h"
+#include "platform/core/Math.h"
 
 namespace eng {
 class GameObject;
@@ -15,6 +16,11 @@ namespace content::world {
 constexpr float kPieceLength = 400.0f;  // one road piece along Z
 constexpr float kRoadHalfWidth = 42.25f;
 constexpr int kPiecesPerSet = 6;        // 2400 units: the far end stays beyond the fog
+// The night level's parked cars: how many wait per side, and where the shown one stands on
+// the pavement of its piece.
+constexpr int kNightCarsPerSide = 4;
+inline constexpr eng::Vec3 kNightCarLeft{-58.0f, 1.2f, 250.0f};
+inline constexpr eng::Vec3 kNightCarRight{58.0f, 1.2f, 180.0f};
 
 // Sets the scene's sky, light and fog for the location.
 void applyLocationLook(Level level);
