@@ -6,13 +6,16 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "content/Content.h"
 #include "core/GameRegistry.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "platform/prefs/MemoryPrefStore.h"
 #include "platform/render/Components.h"
 #include "world/MeshCombiner.h"
@@ -134,6 +137,53 @@ TEST(NightCarsTest, OneParkedCarPerSideStandsOnTheNightLevelAndTheRestWaitOutOfS
       EXPECT_GT(std::abs(spot.x), 50.0f);
     }
   }
+  eng::Prefs::set(nullptr);
+}
+
+// The parked cars change only where nobody can see it: behind the camera or beyond the fog.
+TEST(NightCarsTest, TheParkedCarsChangeOutOfSight) {
+  eng::MemoryPrefStore prefs;
+  eng::Prefs::set(&prefs);
+  eng::Application::setHeadless(true);
+  content::registerAll();
+  resetGameRegistry();
+  eng::Random::seed(5);
+  app::AutoplayTarget t;
+  t.mode = GameMode::TIME_ATTACK;  // a crash only resets the car: the drive goes on
+  t.level = Level::CITY_NIGHT;
+  eng::Engine engine;
+  app::AutoDriver driver;
+  engine.setInputSource(&driver);
+  ASSERT_TRUE(engine.scene().loadNow(app::prepareAutoplay(t)));
+  for (int i = 0; i < 60 && engine.scene().name() != runSceneFor(Level::CITY_NIGHT); ++i) engine.frame(1.0 / 60.0);
+  ASSERT_EQ(engine.scene().name(), runSceneFor(Level::CITY_NIGHT));
+  YolManager2* yol = eng::GameObject::find("YolManager2")->get<YolManager2>();
+  const float fogEnd = eng::RenderSettings::environment().fogEnd;
+  auto standing = [](const std::vector<eng::Transform*>& cars, eng::Vec3 spot) -> eng::Transform* {
+    for (eng::Transform* c : cars)
+      if (c->localPosition() == spot) return c;
+    return nullptr;
+  };
+  auto outOfSight = [&](const eng::Transform* car) {
+    const float ahead = car->position().z - eng::Camera::main()->transform().position().z;
+    return ahead < -40.0f || ahead > fogEnd + 20.0f;  // a car is about 31 long
+  };
+  eng::Transform* left = standing(yol->leftCars, yol->leftCarPosition);
+  eng::Transform* right = standing(yol->rightCars, yol->rightCarPosition);
+  int changes = 0;
+  for (int f = 0; f < 60 * 240; ++f) {
+    engine.frame(1.0 / 60.0);
+    for (auto [shown, cars, spot] : {std::tuple{&left, &yol->leftCars, yol->leftCarPosition},
+                                     std::tuple{&right, &yol->rightCars, yol->rightCarPosition}}) {
+      eng::Transform* now = standing(*cars, spot);
+      ASSERT_NE(now, nullptr) << "one car stands on each side at frame " << f;
+      if (now == *shown) continue;
+      ++changes;
+      EXPECT_TRUE(outOfSight(now)) << "frame " << f;
+      *shown = now;
+    }
+  }
+  EXPECT_GE(changes, 4) << "several cycles of the road were driven";
   eng::Prefs::set(nullptr);
 }
 
