@@ -9,15 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "app/Autoplay.h"
-#include "content/Content.h"
 #include "core/GameRegistry.h"
-#include "platform/core/App.h"
-#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Random.h"
-#include "platform/prefs/MemoryPrefStore.h"
 #include "platform/render/Components.h"
+#include "../support/autoplay_drive.h"
 #include "world/MeshCombiner.h"
 #include "world/WarmUpGraphics.h"
 #include "world/YolManager2.h"
@@ -26,20 +21,14 @@ namespace {
 
 class RunSceneryTest : public ::testing::TestWithParam<Level> {
  protected:
-  eng::MemoryPrefStore prefs;
-  eng::Engine engine;
+  test_support::AutoplayDrive game;  // only its set-up: the scene is loaded directly
   void SetUp() override {
-    resetGameRegistry();
-    eng::Prefs::set(&prefs);
-    eng::Application::setHeadless(true);
-    content::registerAll();
     GameStateManager::gameMode = GameMode::SPRINT;
     GameStateManager::selectedLevel = GetParam();
-    ASSERT_TRUE(engine.scene().loadNow(runSceneFor(GetParam())));
+    ASSERT_TRUE(game.engine.scene().loadNow(runSceneFor(GetParam())));
   }
-  void TearDown() override { eng::Prefs::set(nullptr); }
   void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
+    for (int i = 0; i < n; ++i) game.frame();
   }
   YolManager2* road() const { return eng::GameObject::find("YolManager2")->get<YolManager2>(); }
 };
@@ -106,17 +95,12 @@ INSTANTIATE_TEST_SUITE_P(Locations, RunSceneryTest,
                                            Level::RAINY, Level::AUTUMN));
 
 TEST(NightCarsTest, OneParkedCarPerSideStandsOnTheNightLevelAndTheRestWaitOutOfSight) {
-  eng::MemoryPrefStore prefs;
-  resetGameRegistry();
-  eng::Prefs::set(&prefs);
-  eng::Application::setHeadless(true);
-  content::registerAll();
-  eng::Engine engine;
+  test_support::AutoplayDrive game;
   for (Level level : {Level::SUBURB, Level::CITY_NIGHT}) {
     SCOPED_TRACE(static_cast<int>(level));
     GameStateManager::selectedLevel = level;
-    ASSERT_TRUE(engine.scene().loadNow(runSceneFor(level)));
-    engine.frame(1.0 / 60.0);
+    ASSERT_TRUE(game.engine.scene().loadNow(runSceneFor(level)));
+    game.frame();
     YolManager2* yol = eng::GameObject::find("YolManager2")->get<YolManager2>();
     if (level != Level::CITY_NIGHT) {
       EXPECT_TRUE(yol->leftCars.empty());
@@ -137,26 +121,13 @@ TEST(NightCarsTest, OneParkedCarPerSideStandsOnTheNightLevelAndTheRestWaitOutOfS
       EXPECT_GT(std::abs(spot.x), 50.0f);
     }
   }
-  eng::Prefs::set(nullptr);
 }
 
 // The parked cars change only where nobody can see it: behind the camera or beyond the fog.
 TEST(NightCarsTest, TheParkedCarsChangeOutOfSight) {
-  eng::MemoryPrefStore prefs;
-  eng::Prefs::set(&prefs);
-  eng::Application::setHeadless(true);
-  content::registerAll();
-  resetGameRegistry();
-  eng::Random::seed(5);
-  app::AutoplayTarget t;
-  t.mode = GameMode::TIME_ATTACK;  // a crash only resets the car: the drive goes on
-  t.level = Level::CITY_NIGHT;
-  eng::Engine engine;
-  app::AutoDriver driver;
-  engine.setInputSource(&driver);
-  ASSERT_TRUE(engine.scene().loadNow(app::prepareAutoplay(t)));
-  for (int i = 0; i < 60 && engine.scene().name() != runSceneFor(Level::CITY_NIGHT); ++i) engine.frame(1.0 / 60.0);
-  ASSERT_EQ(engine.scene().name(), runSceneFor(Level::CITY_NIGHT));
+  test_support::AutoplayDrive drive;
+  // Time trial: a crash only resets the car, so the drive goes on.
+  ASSERT_TRUE(drive.start(GameMode::TIME_ATTACK, Level::CITY_NIGHT, 5));
   YolManager2* yol = eng::GameObject::find("YolManager2")->get<YolManager2>();
   const float fogEnd = eng::RenderSettings::environment().fogEnd;
   auto standing = [](const std::vector<eng::Transform*>& cars, eng::Vec3 spot) -> eng::Transform* {
@@ -172,7 +143,7 @@ TEST(NightCarsTest, TheParkedCarsChangeOutOfSight) {
   eng::Transform* right = standing(yol->rightCars, yol->rightCarPosition);
   int changes = 0;
   for (int f = 0; f < 60 * 240; ++f) {
-    engine.frame(1.0 / 60.0);
+    drive.frame();
     for (auto [shown, cars, spot] : {std::tuple{&left, &yol->leftCars, yol->leftCarPosition},
                                      std::tuple{&right, &yol->rightCars, yol->rightCarPosition}}) {
       eng::Transform* now = standing(*cars, spot);
@@ -184,7 +155,6 @@ TEST(NightCarsTest, TheParkedCarsChangeOutOfSight) {
     }
   }
   EXPECT_GE(changes, 4) << "several cycles of the road were driven";
-  eng::Prefs::set(nullptr);
 }
 
 }  // namespace
