@@ -1,33 +1,34 @@
 // Linked into the redline executable only: every operator new is counted, so the autoplay
-// summary can say how many allocations a frame makes.
+// summary can say how many allocations a frame of the main loop makes.
 #include "app/AllocCounter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<uint64_t> g_allocations{0};
+// Per thread: the frame figures are about the main loop, and the music renders on a worker
+// thread of its own while a run is already going.
+thread_local uint64_t t_allocations = 0;
 
 void* allocate(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  ++t_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 }  // namespace
 
 namespace app {
-uint64_t heapAllocations() { return g_allocations.load(std::memory_order_relaxed); }
+uint64_t heapAllocations() { return t_allocations; }
 }  // namespace app
 
 void* operator new(std::size_t n) { return allocate(n); }
 void* operator new[](std::size_t n) { return allocate(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  ++t_allocations;
   return std::malloc(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  ++t_allocations;
   return std::malloc(n ? n : 1);
 }
 void operator delete(void* p) noexcept { std::free(p); }

@@ -1,4 +1,4 @@
-// Counts heap allocations of the whole process (the redline executable replaces the global
+// Counts the calling thread's heap allocations (the redline executable replaces the global
 // operator new to count). Zero where the counting operator is not linked in.
 #pragma once
 

@@ -326,12 +326,11 @@ void SoundManager::tweenVolume(eng::AudioSource* src, float to, float seconds, b
     p.onComplete = [self = eng::Weak<SoundManager>(this), done = std::move(done)] {
       if (SoundManager* m = self.get()) done(*m);
     };
-  eng::Weak<eng::AudioSource> weak(src);
+  // The tween belongs to the source's object and dies with it, and a source lives as long as
+  // its object: the plain pointer is safe and small enough for the callbacks to stay off the
+  // heap.
   tweens.valueFromCurrent(
-      &src->gameObject(), [weak] { return weak ? weak->volume() : 0.0f; }, to, std::move(p),
-      [weak](float v) {
-        if (weak) weak->setVolume(v);
-      });
+      &src->gameObject(), [src] { return src->volume(); }, to, std::move(p), [src](float v) { src->setVolume(v); });
 }
 
 void SoundManager::silence(eng::AudioSource* src) {

@@ -56,11 +56,11 @@ std::vector<MeshCombiner::Group> MeshCombiner::collectGroups() const {
 // its pieces stood (for a target at the scene root this is plain world space) and keeps
 // riding along when the parent moves: a road piece is merged wherever it waits and is then
 // moved along the treadmill as one.
-void MeshCombiner::merge(const Group& group, eng::GameObject* target) {
+bool MeshCombiner::merge(const Group& group, eng::GameObject* target) {
   // An object shows one mesh: a target that already has a renderer cannot take another.
   if (target->get<eng::MeshRenderer>()) {
     eng::log::error(std::string(NO_COMPONENTS_LOG) + name());
-    return;
+    return false;
   }
   auto mesh = std::make_shared<eng::Mesh>();
   mesh->name = "combined " + name();
@@ -79,6 +79,7 @@ void MeshCombiner::merge(const Group& group, eng::GameObject* target) {
   t.setLocalPosition(eng::Vec3(0.0f));
   t.setLocalRotation(eng::Quat(1.0f, 0.0f, 0.0f, 0.0f));
   t.setLocalScale(CorrectScales ? eng::Vec3(-1.0f, -1.0f, 1.0f) : eng::Vec3(1.0f));
+  return true;
 }
 
 void MeshCombiner::combine() {
@@ -90,7 +91,8 @@ void MeshCombiner::combine() {
       eng::log::error(std::string(NO_TARGET_LOG) + name());
       continue;
     }
-    merge(groups[k], target);
+    if (merge(groups[k], target) && ReleaseSources)
+      for (eng::MeshRenderer* r : groups[k].members) r->mesh.reset();
   }
   gameObject().setActive(true);
   Enabled = false;

@@ -25,6 +25,9 @@ class MeshCombiner : public eng::Component {
 
   bool Enabled = true;         // combine at creation; cleared once done
   bool CorrectScales = false;  // mirror each merged object on X and Y afterwards
+  // Drop the merged members' own meshes once the group is merged (their renderers are off
+  // for good), so that scenery is not held twice in memory.
+  bool ReleaseSources = false;
   // One target per material set, in the order the sets are first met.
   std::vector<eng::GameObject*> MergedObjects;
 
@@ -46,5 +49,5 @@ class MeshCombiner : public eng::Component {
     std::vector<eng::MeshRenderer*> members;
   };
   std::vector<Group> collectGroups() const;
-  void merge(const Group& group, eng::GameObject* target);
+  bool merge(const Group& group, eng::GameObject* target);
 };

@@ -1,5 +1,7 @@
 #include "world/YolManager2.h"
 
+#include <algorithm>
+
 #include "audio/SoundManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -28,6 +30,13 @@ void YolManager2::awake() {
   curYolRepeat = 1;
   activefxNo = 0;
   if (yolSetleri.empty() || !yolSetleri[0]) return;
+  // The current and the next set are copied as the road goes; room for the largest set now
+  // keeps those copies off the heap during the run.
+  size_t largest = 0;
+  for (const YolSet* set : yolSetleri)
+    if (set) largest = std::max(largest, set->yolParcalari.size());
+  activeYolSet.reserve(largest);
+  nextActiveYolSet.reserve(largest);
   activeYolSet = yolSetleri[0]->yolParcalari;
   sonYol = static_cast<int>(activeYolSet.size()) - 1;
   initYol(activeYolSet);
@@ -51,11 +60,11 @@ void YolManager2::start() {
   if (eng::GameObject* s = eng::GameObject::find("SoundManager")) soundManager = s->get<SoundManager>();
 }
 
-void YolManager2::initYol(std::vector<eng::Transform*>& pieces) {
+void YolManager2::initYol(const std::vector<eng::Transform*>& pieces) {
   for (size_t i = 1; i < pieces.size(); ++i) setXZ(pieces[i], 0.0f, pieces[i - 1]->position().z + yollarArasiFark);
 }
 
-void YolManager2::setActive(std::vector<eng::Transform*>& pieces) {
+void YolManager2::setActive(const std::vector<eng::Transform*>& pieces) {
   setXZ(pieces[0], 0.0f, activeYolSet[static_cast<size_t>(sonYol)]->position().z + yollarArasiFark);
   activeYol = 0;
   activeYolSet = pieces;
@@ -87,8 +96,7 @@ void YolManager2::recycle(float c) {
     if (++curYolRepeat > r) {
       curYolRepeat = 1;
       activeYolSetNo = (activeYolSetNo + 1) % sets;
-      std::vector<eng::Transform*> next = yolSetleri[static_cast<size_t>(activeYolSetNo)]->yolParcalari;
-      setActive(next);
+      setActive(yolSetleri[static_cast<size_t>(activeYolSetNo)]->yolParcalari);
     }
   }
 }

@@ -62,8 +62,8 @@ class YolManager2 : public eng::Component {
 
   // One treadmill step for a camera at Z = cameraZ (fixedUpdate calls it with the camera).
   void recycle(float cameraZ);
-  void initYol(std::vector<eng::Transform*>& pieces);
-  void setActive(std::vector<eng::Transform*>& pieces);
+  void initYol(const std::vector<eng::Transform*>& pieces);
+  void setActive(const std::vector<eng::Transform*>& pieces);
   void initParticlePositions();
   void initNightCars();
   // The Z of the far end of the road right now (the farthest laid piece).

@@ -238,6 +238,26 @@ TEST_F(MeshCombinerTest, ATargetThatCannotTakeTheMeshIsLogged) {
   EXPECT_FALSE(pa->enabled());
 }
 
+TEST_F(MeshCombinerTest, ReleasingSourcesDropsOnlyTheMeshesThatWereMerged) {
+  for (bool release : {false, true}) {
+    SCOPED_TRACE(release);
+    begin();
+    combiner->ReleaseSources = release;
+    MeshRenderer* pa = piece({a}, {0, 0, 0});
+    MeshRenderer* pb = piece({b}, {3, 0, 0});
+    MeshRenderer* pc = piece({c}, {6, 0, 0});
+    targets(2);
+    combiner->MergedObjects[1]->add<MeshRenderer>();  // [b] cannot be merged, [c] has no target
+    finish();
+    ASSERT_NE(merged(0)->mesh, nullptr);
+    EXPECT_EQ(merged(0)->mesh->indices.size(), 36u);
+    EXPECT_EQ(pa->mesh == nullptr, release);
+    EXPECT_NE(pb->mesh, nullptr) << "a failed merge keeps its sources";
+    EXPECT_NE(pc->mesh, nullptr);
+    logs.clear();
+  }
+}
+
 TEST_F(MeshCombinerTest, SecondCreationDoesNothing) {
   begin();
   piece({a}, {0, 0, 0});

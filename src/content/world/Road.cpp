@@ -91,6 +91,7 @@ eng::GameObject* buildPiece(eng::Scene& s, eng::GameObject* parent, const std::s
   extra.addTo(s, s.create("feature", fixed));
 
   auto* combiner = fixed->add<MeshCombiner>();
+  combiner->ReleaseSources = true;
   addMergeTargets(s, fixed, combiner);
 
   std::vector<scenery::LampAnchor> lamps = roadside.lamps();

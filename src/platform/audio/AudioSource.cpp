@@ -97,6 +97,10 @@ double AudioSource::time() const {
   return v != kNoVoice ? Audio::device().time(v) : 0.0;
 }
 
+// The voice is made at load even for a source that starts disabled (a siren waiting for its
+// ambulance), so that switching it on mid-run costs no allocation.
+void AudioSource::awake() { voice(); }
+
 void AudioSource::onEnable() {
   voice();
   if (playOnAwake_) play();

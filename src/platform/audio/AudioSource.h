@@ -57,6 +57,7 @@ class AudioSource : public Component {
   // The voice on the current device, kNoVoice before the source first needs one.
   VoiceId voiceId() const { return currentVoice(); }
 
+  void awake() override;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;

@@ -167,6 +167,9 @@ void ParticleSystem::clear() {
 }
 
 void ParticleSystem::emit(int count) {
+  // The full budget at the first emission, so the list grows once, not step by step; systems
+  // that never emit (most of a traffic pool's) cost nothing.
+  if (count > 0 && particles_.capacity() == 0) particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
   const Mat4& m = transform().localToWorld();
   for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
     const Vec3 local((rand01() - 0.5f) * shapeBox.x, (rand01() - 0.5f) * shapeBox.y, (rand01() - 0.5f) * shapeBox.z);
