@@ -12,7 +12,14 @@ Scene& Component::scene() const { return owner_->scene(); }
 const std::string& Component::name() const { return owner_->name(); }
 const std::string& Component::tag() const { return owner_->tag(); }
 
-bool Component::isActiveAndEnabled() const { return enabledCalled_ && !destroyed_; }
+void Component::update() { dropTick(kTickUpdate); }
+void Component::lateUpdate() { dropTick(kTickLate); }
+void Component::fixedUpdate() { dropTick(kTickFixed); }
+
+void Component::dropTick(uint8_t bit) {
+  ticks_ &= static_cast<uint8_t>(~bit);
+  if (owner_) owner_->scene().refreshTicking(this);
+}
 
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
@@ -20,10 +27,12 @@ void Component::setEnabled(bool on) {
   if (!owner_ || destroyed_ || !awakened_ || !owner_->activeInHierarchy()) return;
   if (on && !enabledCalled_) {
     enabledCalled_ = true;
+    owner_->scene().refreshTicking(this);
     onEnable();
     owner_->scene().queueStart(this);
   } else if (!on && enabledCalled_) {
     enabledCalled_ = false;
+    owner_->scene().refreshTicking(this);
     onDisable();
   }
 }

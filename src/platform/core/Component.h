@@ -46,7 +46,7 @@ class Component {
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return enabledCalled_ && !destroyed_; }
   bool destroyed() const { return destroyed_; }
 
   template <class T>
@@ -59,9 +59,9 @@ class Component {
   virtual void start() {}
   // The base versions do nothing and note that the component has none of its own, so the
   // scene stops calling them: a scene of many components pays only for those that tick.
-  virtual void update() { ticks_ &= ~kTickUpdate; }
-  virtual void lateUpdate() { ticks_ &= ~kTickLate; }
-  virtual void fixedUpdate() { ticks_ &= ~kTickFixed; }
+  virtual void update();
+  virtual void lateUpdate();
+  virtual void fixedUpdate();
   virtual void onTriggerEnter(BoxCollider&) {}
   virtual void onTriggerStay(BoxCollider&) {}
   virtual void onTriggerExit(BoxCollider&) {}
@@ -87,7 +87,9 @@ class Component {
   using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
   static constexpr uint8_t kTickUpdate = 1, kTickLate = 2, kTickFixed = 4;
+  void dropTick(uint8_t bit);
   GameObject* owner_ = nullptr;
+  uint32_t index_ = 0;  // in the scene's component list
   Cloner cloner_ = nullptr;
   uint8_t ticks_ = kTickUpdate | kTickLate | kTickFixed;
   bool enabled_ = true;

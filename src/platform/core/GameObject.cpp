@@ -24,14 +24,29 @@ void GameObject::setActive(bool on) {
 
 void GameObject::onParentChanged() { refreshActive(parent() ? parent()->activeInHierarchy_ : true); }
 
+namespace {
+// The children being walked by refreshActive, innermost call on top. Shared by every call
+// (main-loop thread only) so that switching objects on and off does not allocate once it
+// has grown; never destroyed, as objects may still switch during static teardown.
+std::vector<Transform*>& activationStack() {
+  static auto* stack = new std::vector<Transform*>();
+  return *stack;
+}
+}  // namespace
+
 void GameObject::refreshActive(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   activateComponents(now);
-  // Children are copied: a callback may re-parent objects.
-  const std::vector<Transform*> kids = transform_.children();
-  for (Transform* c : kids) c->gameObject().refreshActive(activeInHierarchy_);
+  // Children are copied: a callback may re-parent objects. Indices, not iterators: the
+  // nested calls push onto the same stack and may move it.
+  std::vector<Transform*>& stack = activationStack();
+  const size_t base = stack.size();
+  stack.insert(stack.end(), transform_.children().begin(), transform_.children().end());
+  const size_t end = stack.size();
+  for (size_t i = base; i < end; ++i) stack[i]->gameObject().refreshActive(activeInHierarchy_);
+  stack.resize(base);
 }
 
 void GameObject::activateComponents(bool nowActive) {
@@ -46,12 +61,14 @@ void GameObject::activateComponents(bool nowActive) {
       }
       if (c->enabled_ && !c->enabledCalled_ && activeInHierarchy_) {
         c->enabledCalled_ = true;
+        scene_->refreshTicking(c);
         c->onEnable();
         scene_->queueStart(c);
       }
     } else {
       if (c->enabledCalled_) {
         c->enabledCalled_ = false;
+        scene_->refreshTicking(c);
         c->onDisable();
       }
       scene_->routines().stopOwner(c);

@@ -57,6 +57,7 @@ void TriggerWorld::remove(BoxCollider* c) {
   auto it = std::lower_bound(colliders_.begin(), colliders_.end(), c->id_,
                              [](const BoxCollider* a, uint32_t id) { return a->id_ < id; });
   if (it != colliders_.end() && *it == c) colliders_.erase(it);
+  order_.erase(std::remove(order_.begin(), order_.end(), c), order_.end());
   // A destroyed collider's contacts end quietly: there is nothing left to tell about it.
   const uint32_t id = c->id_;
   pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
@@ -68,6 +69,7 @@ void TriggerWorld::remove(BoxCollider* c) {
 void TriggerWorld::clear() {
   for (BoxCollider* c : colliders_) c->world_ = nullptr;
   colliders_.clear();
+  order_.clear();
   pairs_.clear();
 }
 
@@ -97,15 +99,30 @@ void TriggerWorld::send(BoxCollider* self, BoxCollider* other, Msg m) {
 }
 
 void TriggerWorld::step() {
-  // Sort and sweep along Z, the road's axis, where the cars are spread out.
+  // Sort and sweep along Z, the road's axis, where the cars are spread out. The touching
+  // pairs found do not depend on how boxes with equal near ends are ordered.
+  ++stepNo_;
   entries_.clear();
-  for (BoxCollider* c : colliders_) {
-    if (!c->isActiveAndEnabled() || c->gameObject().pendingDestroy()) continue;
-    Entry e{c, {}, {}, &c->body()};
+  auto take = [this](BoxCollider* c) {
+    if (!c->isActiveAndEnabled() || c->gameObject().pendingDestroy()) return;
+    c->sweptStep_ = stepNo_;
+    Entry& e = entries_.emplace_back();
+    e.c = c;
+    e.body = &c->body();
     c->worldBounds(e.min, e.max);
-    entries_.push_back(e);
+  };
+  for (BoxCollider* c : order_) take(c);
+  for (BoxCollider* c : colliders_)
+    if (c->sweptStep_ != stepNo_) take(c);  // new, or left out last step
+  for (size_t i = 1; i < entries_.size(); ++i) {  // insertion sort: nearly in order already
+    if (!(entries_[i].min.z < entries_[i - 1].min.z)) continue;
+    const Entry e = entries_[i];
+    size_t j = i;
+    for (; j > 0 && e.min.z < entries_[j - 1].min.z; --j) entries_[j] = entries_[j - 1];
+    entries_[j] = e;
   }
-  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.min.z < b.min.z; });
+  order_.clear();
+  for (const Entry& e : entries_) order_.push_back(e.c);
   next_.clear();
   for (size_t i = 0; i < entries_.size(); ++i) {
     const Entry& a = entries_[i];

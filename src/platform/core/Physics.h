@@ -43,6 +43,7 @@ class BoxCollider : public Component {
   uint32_t id_ = 0;
   mutable GameObject* body_ = nullptr;
   mutable uint64_t bodyVersion_ = 0;
+  uint64_t sweptStep_ = 0;  // the last trigger step that took this collider into its sweep
 };
 
 class TriggerWorld {
@@ -67,6 +68,10 @@ class TriggerWorld {
 
   std::vector<BoxCollider*> colliders_;  // sorted by id
   std::vector<Entry> entries_;
+  // Last step's sweep order (by the boxes' near ends): the cars keep their order along the
+  // road from one step to the next, so starting from it leaves the sort little to do.
+  std::vector<BoxCollider*> order_;
+  uint64_t stepNo_ = 0;
   std::vector<std::pair<uint32_t, uint32_t>> pairs_, next_;
   uint32_t nextId_ = 1;
 };

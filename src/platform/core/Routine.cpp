@@ -1,10 +1,64 @@
 #include "platform/core/Routine.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/core/Time.h"
 
 namespace eng {
+
+namespace {
+struct FreeFrame {
+  FreeFrame* next;
+};
+constexpr size_t kFrameClasses = RoutineFramePool::kMaxPooled / RoutineFramePool::kGranule;
+// A class grows by a chunk of at least this many frames, or this many bytes for small ones.
+constexpr size_t kChunkFrames = 8;
+constexpr size_t kChunkBytes = 8192;
+// Plain data with no destructor: frames of routines torn down during static destruction
+// still have a pool to go back to.
+struct FramePoolState {
+  FreeFrame* free[kFrameClasses];
+  size_t freeCount;
+  size_t heapCount;
+};
+constinit FramePoolState g_framePool{};
+
+size_t frameClass(size_t bytes) { return (std::max<size_t>(bytes, 1) - 1) / RoutineFramePool::kGranule; }
+}  // namespace
+
+void* RoutineFramePool::allocate(size_t bytes) {
+  if (bytes > kMaxPooled) return ::operator new(bytes);
+  const size_t c = frameClass(bytes);
+  if (FreeFrame* f = g_framePool.free[c]) {
+    g_framePool.free[c] = f->next;
+    --g_framePool.freeCount;
+    return f;
+  }
+  // Empty: take a chunk of several frames of the class's full size (so that any frame of
+  // the class fits), keep one and free-list the rest. Chunks are never handed back.
+  const size_t size = (c + 1) * kGranule;
+  const size_t n = std::max<size_t>(kChunkFrames, kChunkBytes / size);
+  auto* chunk = static_cast<char*>(::operator new(n * size));
+  ++g_framePool.heapCount;
+  for (size_t i = n - 1; i > 0; --i) g_framePool.free[c] = new (chunk + i * size) FreeFrame{g_framePool.free[c]};
+  g_framePool.freeCount += n - 1;
+  return chunk;
+}
+
+void RoutineFramePool::release(void* p, size_t bytes) noexcept {
+  if (!p) return;
+  if (bytes > kMaxPooled) {
+    ::operator delete(p);
+    return;
+  }
+  const size_t c = frameClass(bytes);
+  g_framePool.free[c] = new (p) FreeFrame{g_framePool.free[c]};
+  ++g_framePool.freeCount;
+}
+
+size_t RoutineFramePool::freeFrames() { return g_framePool.freeCount; }
+size_t RoutineFramePool::heapChunks() { return g_framePool.heapCount; }
 
 void WaitNextFrame::await_suspend(Routine::Handle h) const noexcept {
   h.promise().wait = Routine::Wait::NextFrame;
@@ -38,6 +92,8 @@ RoutineScheduler::~RoutineScheduler() { clear(); }
 RoutineHandle RoutineScheduler::start(Component* owner, Routine routine) {
   Routine::Handle h = routine.release();
   if (!h) return {};
+  // Room for a run's routines from the start: growing the list later would allocate mid-run.
+  if (slots_.capacity() == 0) slots_.reserve(kSlotReserve);
   const uint64_t id = nextId_++;
   h.promise().owner = owner;
   h.promise().scheduler = this;

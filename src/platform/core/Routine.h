@@ -10,6 +10,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -21,6 +22,39 @@ namespace eng {
 
 class Component;
 class RoutineScheduler;
+
+// Sanitizer builds give every frame its own heap block, so that AddressSanitizer still
+// reports a frame used after it was destroyed.
+#if defined(__SANITIZE_ADDRESS__)
+#define REDLINE_ROUTINE_FRAME_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REDLINE_ROUTINE_FRAME_POOL 0
+#endif
+#endif
+#ifndef REDLINE_ROUTINE_FRAME_POOL
+#define REDLINE_ROUTINE_FRAME_POOL 1
+#endif
+
+// Memory for coroutine frames: one free list per size class. Routines start all through a
+// run (lane changes, gear shifts, blinkers); a new one takes the frame of one that ended
+// instead of going to the heap. An empty class grows by a chunk of several frames, and the
+// pool keeps what it has (about the most frames alive at once). Main-loop thread only, like
+// the scheduler: no locking.
+class RoutineFramePool {
+ public:
+  static constexpr size_t kGranule = 64;      // size classes step by this much
+  static constexpr size_t kMaxPooled = 4096;  // bigger frames go straight to the heap
+  static constexpr bool kEnabled = REDLINE_ROUTINE_FRAME_POOL != 0;
+
+  static void* allocate(size_t bytes);
+  // `bytes` as given to allocate.
+  static void release(void* p, size_t bytes) noexcept;
+
+  // Frames waiting in the free lists, and chunks the pool has taken from the heap.
+  static size_t freeFrames();
+  static size_t heapChunks();
+};
 
 // Identifies a started routine; id 0 is "none".
 struct RoutineHandle {
@@ -45,6 +79,11 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() { std::terminate(); }
+
+#if REDLINE_ROUTINE_FRAME_POOL
+    static void* operator new(size_t bytes) { return RoutineFramePool::allocate(bytes); }
+    static void operator delete(void* p, size_t bytes) noexcept { RoutineFramePool::release(p, bytes); }
+#endif
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -163,6 +202,7 @@ class RoutineScheduler {
   void resume(size_t index);
   void sweep();
 
+  static constexpr size_t kSlotReserve = 128;
   std::vector<Slot> slots_;
   std::vector<Timer> timers_;
   uint64_t nextId_ = 1;

@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -11,6 +12,9 @@ Scene*& currentScene() {
   static Scene* s = nullptr;
   return s;
 }
+// The frame phases' rows of Scene::ticking_.
+constexpr int kUpdatePhase = 0, kLatePhase = 1, kFixedPhase = 2;
+
 std::map<std::string, SceneBuilder>& sceneTable() {
   static std::map<std::string, SceneBuilder> t;
   return t;
@@ -76,8 +80,24 @@ void Scene::endBuild() {
 }
 
 void Scene::registerComponent(Component* c) {
+  c->index_ = static_cast<uint32_t>(components_.size());
   components_.push_back(c);
+  if (c->index_ % 64 == 0)
+    for (auto& bits : ticking_) bits.push_back(0);  // its bits start clear: not started yet
   created_.push_back(c);
+}
+
+void Scene::refreshTicking(Component* c) {
+  const size_t i = c->index_;
+  if (i >= components_.size() || components_[i] != c) return;  // not registered here
+  static_assert(Component::kTickUpdate == 1 << kUpdatePhase && Component::kTickLate == 1 << kLatePhase &&
+                Component::kTickFixed == 1 << kFixedPhase);
+  const uint8_t ticks = (c->started_ && c->enabledCalled_ && !c->destroyed_) ? c->ticks_ : uint8_t{0};
+  const uint64_t mask = uint64_t{1} << (i % 64);
+  for (int phase = 0; phase < 3; ++phase) {
+    uint64_t& word = ticking_[phase][i / 64];
+    word = (ticks & (1u << phase)) ? (word | mask) : (word & ~mask);
+  }
 }
 
 void Scene::queueStart(Component* c) {
@@ -99,6 +119,7 @@ void Scene::flushCreated() {
     }
     if (c->enabled_ && !c->enabledCalled_ && o->activeInHierarchy() && !c->destroyed_) {
       c->enabledCalled_ = true;
+      refreshTicking(c);
       c->onEnable();
       queueStart(c);
     }
@@ -123,6 +144,7 @@ void Scene::runStarts() {
     if (c->destroyed_ || c->started_) continue;
     if (!c->isActiveAndEnabled()) continue;  // queued again when enabled
     c->started_ = true;
+    refreshTicking(c);
     c->start();  // may queue more starts (appended past n)
   }
   // Move entries appended during the loop down behind the kept ones.
@@ -130,29 +152,38 @@ void Scene::runStarts() {
   starts_.resize(keep);
 }
 
-void Scene::fixedStep() {
+template <class Hook>
+void Scene::tick(int phase, Hook hook) {
+  // In creation order. Components added by a hook wait for the next frame (they have not
+  // started anyway); the word is read again after each hook, so one that enables or
+  // disables a later component is heeded when the walk gets there.
+  // (A load from inside a hook would shrink the lists: the bounds are checked again.)
+  const std::vector<uint64_t>& bits = ticking_[phase];
   const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && (c->ticks_ & Component::kTickFixed) && c->started_ && c->enabledCalled_ && !c->destroyed_) c->fixedUpdate();
+  for (size_t w = 0; w * 64 < n && w < bits.size(); ++w) {
+    const size_t base = w * 64;
+    const uint64_t inRange = n - base >= 64 ? ~uint64_t{0} : (uint64_t{1} << (n - base)) - 1;
+    uint64_t pending = bits[w] & inRange;
+    while (pending) {
+      const int j = std::countr_zero(pending);
+      hook(components_[base + static_cast<size_t>(j)]);
+      const uint64_t later = j == 63 ? 0 : ~uint64_t{0} << (j + 1);
+      pending = w < bits.size() ? bits[w] & inRange & later : 0;
+    }
   }
+}
+
+void Scene::fixedStep() {
+  tick(kFixedPhase, [](Component* c) { c->fixedUpdate(); });
   triggers_.step();
 }
 
 void Scene::update() {
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && (c->ticks_ & Component::kTickUpdate) && c->started_ && c->enabledCalled_ && !c->destroyed_) c->update();
-  }
+  tick(kUpdatePhase, [](Component* c) { c->update(); });
 }
 
 void Scene::lateUpdate() {
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && (c->ticks_ & Component::kTickLate) && c->started_ && c->enabledCalled_ && !c->destroyed_) c->lateUpdate();
-  }
+  tick(kLatePhase, [](Component* c) { c->lateUpdate(); });
 }
 
 void Scene::broadcastPause(bool paused) {
@@ -184,12 +215,14 @@ void Scene::retire(Component* c) {
   if (c->destroyed_) return;
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
+    refreshTicking(c);
     c->onDisable();
   }
   if (c->awakened_) c->onDestroy();
   routines.stopOwner(c);
   routines.cancelInvoke(c, "");
   c->destroyed_ = true;
+  refreshTicking(c);
 }
 
 void Scene::destroyNow(GameObject* root) {
@@ -207,6 +240,11 @@ void Scene::compact() {
   // Drop dead entries from every list before the memory goes away.
   auto dead = [](Component* c) { return c->destroyed_; };
   components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+  for (auto& bits : ticking_) bits.assign((components_.size() + 63) / 64, 0);
+  for (size_t i = 0; i < components_.size(); ++i) {
+    components_[i]->index_ = static_cast<uint32_t>(i);
+    refreshTicking(components_[i]);
+  }
   created_.erase(std::remove_if(created_.begin(), created_.end(), dead), created_.end());
   starts_.erase(std::remove_if(starts_.begin(), starts_.end(),
                                [](const auto& e) { return e.first->destroyed_; }),

@@ -84,9 +84,13 @@ class Scene {
   // Engine side ---------------------------------------------------------------------------
   void registerComponent(Component* c);
   void queueStart(Component* c);
+  // To be called whenever a component's started, enabled, destroyed or hook state changes.
+  void refreshTicking(Component* c);
   bool building() const { return building_ > 0; }
 
  private:
+  template <class Hook>
+  void tick(int phase, Hook hook);
   void destroyNow(GameObject* obj);
   void retire(Component* c);
   void collectSubtree(GameObject* obj, std::vector<GameObject*>& out);
@@ -95,10 +99,16 @@ class Scene {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // every live component, in creation order
+  // One bit per entry of components_ for each phase (update, lateUpdate, fixedUpdate): set
+  // while the component ticks there (has its own hook, has started, is enabled on an active
+  // object). A phase walks the set bits instead of touching every component of the scene;
+  // refreshTicking keeps them current.
+  std::vector<uint64_t> ticking_[3];
   std::vector<Component*> created_;     // waiting for awake / onEnable
   std::vector<std::pair<Component*, uint64_t>> starts_;
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
+  static constexpr size_t kRegistryReserve = 256;
   std::unordered_map<std::type_index, std::shared_ptr<void>> registries_;
   RoutineScheduler routines_;
   TweenManager tweens_;
@@ -120,7 +130,13 @@ T* Scene::findObjectOfType() const {
 template <class T>
 std::vector<T*>& Scene::registry() {
   auto& slot = registries_[std::type_index(typeid(T))];
-  if (!slot) slot = std::make_shared<std::vector<T*>>();
+  if (!slot) {
+    // Room up front: components that first wake mid-run (brake-light flares) then join
+    // without growing the list.
+    auto list = std::make_shared<std::vector<T*>>();
+    list->reserve(kRegistryReserve);
+    slot = std::move(list);
+  }
   return *static_cast<std::vector<T*>*>(slot.get());
 }
 

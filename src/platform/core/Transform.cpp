@@ -1,20 +1,24 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/core/GameObject.h"
 
 namespace eng {
 namespace {
-uint64_t g_hierarchyVersion = 1;
+// Most objects below a car (lamps, markers, triggers) are only offset from their parent. For
+// them translate * rotate * scale is the translation matrix itself, bit for bit: the other
+// two factors are exact identities, and multiplying by one only adds exact +0 terms.
+bool isPlainOffset(const Quat& q, const Vec3& s) {
+  return q.w == 1.0f && std::bit_cast<uint32_t>(q.x) == 0 && std::bit_cast<uint32_t>(q.y) == 0 &&
+         std::bit_cast<uint32_t>(q.z) == 0 && s.x == 1.0f && s.y == 1.0f && s.z == 1.0f;
+}
 }  // namespace
 
-uint64_t Transform::hierarchyVersion() { return g_hierarchyVersion; }
-void Transform::hierarchyChanged() { ++g_hierarchyVersion; }
-
 void Transform::markDirty() {
-  if (dirty_) return;  // descendants are already dirty too
-  dirty_ = true;
+  if (dirty_ == kAllDirty) return;  // descendants are already dirty too
+  dirty_ = kAllDirty;
   for (Transform* c : children_) c->markDirty();
 }
 
@@ -33,24 +37,26 @@ void Transform::setLocalScale(const Vec3& s) {
   markDirty();
 }
 
-const Mat4& Transform::localToWorld() const {
-  if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    world_ = parent_ ? parent_->localToWorld() * local : local;
-    dirty_ = false;
-  }
-  return world_;
+void Transform::updateMatrix() const {
+  Mat4 local = glm::translate(Mat4(1.0f), localPosition_);
+  if (!isPlainOffset(localRotation_, localScale_))
+    local = local * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
+  world_ = parent_ ? parent_->localToWorld() * local : local;
+  dirty_ &= static_cast<uint8_t>(~kMatrixDirty);
 }
 
-Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+void Transform::updateInverse() const {
+  worldInverse_ = glm::inverse(localToWorld());
+  dirty_ &= static_cast<uint8_t>(~kInverseDirty);
+}
 
 void Transform::setPosition(const Vec3& p) {
   setLocalPosition(parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)) : p);
 }
 
-Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+void Transform::updateRotation() const {
+  worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  dirty_ &= static_cast<uint8_t>(~kRotationDirty);
 }
 
 void Transform::setRotation(const Quat& q) {
@@ -73,8 +79,8 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   }
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
-  ++g_hierarchyVersion;
-  dirty_ = false;  // force the whole subtree to be marked
+  ++hierarchyVersion_;
+  dirty_ = 0;  // force the whole subtree to be marked
   markDirty();
   if (worldPositionStays) {
     setPosition(wp);

@@ -1,6 +1,7 @@
 // Position, rotation and scale of a scene object, and the object hierarchy.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -29,9 +30,12 @@ class Transform {
   void setLocalScale(const Vec3& s);
 
   // World space.
-  Vec3 position() const;
+  Vec3 position() const { return Vec3(localToWorld()[3]); }
   void setPosition(const Vec3& p);
-  Quat rotation() const;
+  Quat rotation() const {
+    if (dirty_ & kRotationDirty) updateRotation();
+    return worldRotation_;
+  }
   void setRotation(const Quat& q);
   Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
   void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
@@ -44,8 +48,14 @@ class Transform {
   void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
   void rotateLocal(const Vec3& eulerDegrees) { setLocalRotation(localRotation_ * quatFromEuler(eulerDegrees)); }
 
-  const Mat4& localToWorld() const;
-  Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+  const Mat4& localToWorld() const {
+    if (dirty_ & kMatrixDirty) updateMatrix();
+    return world_;
+  }
+  const Mat4& worldToLocal() const {
+    if (dirty_ & kInverseDirty) updateInverse();
+    return worldInverse_;
+  }
   Vec3 transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
   Vec3 inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
   Vec3 transformDirection(const Vec3& d) const { return rotation() * d; }
@@ -65,20 +75,33 @@ class Transform {
   Transform* root();
   // Grows whenever any object anywhere is re-parented or gains a component (for caches of
   // hierarchy look-ups).
-  static uint64_t hierarchyVersion();
-  static void hierarchyChanged();
+  static uint64_t hierarchyVersion() { return hierarchyVersion_; }
+  static void hierarchyChanged() { ++hierarchyVersion_; }
 
  private:
+  // The world pose is cached in parts, each computed on first use after a change here or
+  // above. The matrix and the rotation, where clean, are clean on every ancestor too (each
+  // is worked out from the parent's), and the inverse is clean only where the matrix is; so
+  // an object with every part dirty has a wholly dirty subtree, and marking can stop there.
+  static constexpr uint8_t kMatrixDirty = 1, kRotationDirty = 2, kInverseDirty = 4;
+  static constexpr uint8_t kAllDirty = kMatrixDirty | kRotationDirty | kInverseDirty;
   void markDirty();
+  void updateMatrix() const;
+  void updateRotation() const;
+  void updateInverse() const;
+
+  static inline uint64_t hierarchyVersion_ = 1;
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  mutable uint8_t dirty_ = kAllDirty;  // beside children_: marking a subtree reads both
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
   mutable Mat4 world_{1.0f};
-  mutable bool dirty_ = true;
+  mutable Mat4 worldInverse_{1.0f};
+  mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace eng

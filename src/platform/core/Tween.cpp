@@ -38,6 +38,8 @@ float ease(Ease curve, float t) {
 TweenHandle TweenManager::add(Tween t) {
   t.id = nextId_++;
   t.alive = Weak<GameObject>(t.obj);
+  // Room for a run's tweens from the start: growing the list later would allocate mid-run.
+  if (tweens_.capacity() == 0) tweens_.reserve(kReserve);
   tweens_.push_back(std::move(t));
   return {tweens_.back().id};
 }

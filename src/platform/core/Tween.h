@@ -82,6 +82,7 @@ class TweenManager {
   TweenHandle add(Tween t);
   void apply(Tween& t, float k);
 
+  static constexpr size_t kReserve = 64;
   std::vector<Tween> tweens_;
   uint64_t nextId_ = 1;
 };
