@@ -2,7 +2,7 @@
 // spawner's lane queries, and game seconds simulated per wall second.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <optional>
 
 #include "app/Autoplay.h"
 #include "content/Content.h"
@@ -47,14 +47,36 @@ struct RunFixture {
   ~RunFixture() { eng::Prefs::set(nullptr); }
 };
 
+// Only frames of a running race count: the run ends at the player's first crash (some two
+// minutes in), and a finished run is far cheaper than one in traffic. When it ends, a fresh
+// run is set up with the clock stopped; the same seed replays the same race each time.
 void BM_RunFrameFullTraffic(benchmark::State& state) {
-  RunFixture f;
+  std::optional<RunFixture> f;
+  f.emplace();
+  double restarts = 0.0, trafficFrames = 0.0;
   for (auto _ : state) {
-    f.engine.frame(1.0 / 60.0);
-    if (f.spawner) f.spawner->setMaxActiveTrafficNo(11);
+    if (GameStateManager::gameState != GameState::RUNNING) {
+      state.PauseTiming();
+      f.reset();
+      f.emplace();
+      restarts += 1.0;
+      state.ResumeTiming();
+      if (GameStateManager::gameState != GameState::RUNNING) {
+        state.SkipWithError("the run is not under way after the count-in");
+        break;
+      }
+    }
+    f->engine.frame(1.0 / 60.0);
+    if (f->spawner) {
+      f->spawner->setMaxActiveTrafficNo(11);
+      trafficFrames += static_cast<double>(f->spawner->activeTrafficList.size());
+    }
   }
   state.counters["game_s_per_wall_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
+  state.counters["restarts"] = restarts;
+  // Traffic cars on the road, on average over the measured frames (the cap is 11).
+  state.counters["traffic"] = state.iterations() ? trafficFrames / static_cast<double>(state.iterations()) : 0.0;
 }
 BENCHMARK(BM_RunFrameFullTraffic)->Unit(benchmark::kMicrosecond);
 
