@@ -68,6 +68,7 @@ constexpr double SLOW_DOWN_WAIT = 0.25;
 
 void TrafficMover::awake() {
   myTransform = &transform();
+  colliders_ = gameObject().getAllInChildren<eng::BoxCollider>(true);
   direction = 1;
   initRot = myTransform->rotation();
   gectiGitti = false;
@@ -122,7 +123,8 @@ void TrafficMover::setOnRoad(bool on) {
   setEnabled(on);
   // Parked cars stand together off the road: their trigger volumes would touch each other
   // every step for nothing.
-  for (eng::BoxCollider* c : gameObject().getAllInChildren<eng::BoxCollider>(true)) c->setEnabled(on);
+  if (colliders_.empty()) colliders_ = gameObject().getAllInChildren<eng::BoxCollider>(true);  // before awake
+  for (eng::BoxCollider* c : colliders_) c->setEnabled(on);
 }
 
 // --- Per frame -------------------------------------------------------------------------------

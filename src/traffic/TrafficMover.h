@@ -17,6 +17,7 @@
 
 namespace eng {
 class AudioSource;
+class BoxCollider;
 class GameObject;
 class MeshRenderer;
 class Transform;
@@ -165,6 +166,8 @@ class TrafficMover : public eng::Component, public TrafficCarLink {
 
   float initSpeed_ = 0.0f;
   bool onRoad_ = false;
+  // The car's trigger volumes (its tree does not change once built), switched with onRoad.
+  std::vector<eng::BoxCollider*> colliders_;
   eng::RoutineHandle laneChange_;
   bool laneChangeRight_ = false;  // direction of the running lane change
 };
