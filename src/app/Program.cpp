@@ -143,8 +143,11 @@ int runWindowed(const Options& o, const std::string& sceneName, AutoplaySession*
   engine.addPresenter([&](eng::Scene& scene) {
     const eng::PixelSize size = window->size();
     // LOW quality draws the 3D view at three quarters of the window's resolution (the HUD
-    // stays sharp): on a software renderer the per-pixel cost dominates.
-    renderer->setRenderScale(GameStateManager::gfxQuality == GfxQuality::LOW ? kLowQualityRenderScale : 1.0f);
+    // stays sharp) and lights it per vertex where the meshes allow: on a software renderer
+    // the per-pixel and per-triangle costs dominate.
+    const bool low = GameStateManager::gfxQuality == GfxQuality::LOW;
+    renderer->setRenderScale(low ? kLowQualityRenderScale : 1.0f);
+    renderer->setVertexLighting(low);
     eng::buildRenderFrame(scene, frame, size.width, size.height);
     eng::UIRoot::buildSceneQuads(scene, frame.ui, size.width, size.height);
     renderer->render(frame);

@@ -119,6 +119,26 @@ std::unique_ptr<Mesh> makeQuad(Vec4 color) {
   return m;
 }
 
+// makeQuad cut into cells x cells squares (flat normals): fine enough for per-vertex light.
+std::unique_ptr<Mesh> makeGrid(int cells, Vec4 color) {
+  auto m = std::make_unique<Mesh>();
+  m->name = "test-grid";
+  const Vec3 n(0, 0, -1);
+  for (int y = 0; y <= cells; ++y)
+    for (int x = 0; x <= cells; ++x) {
+      const float u = static_cast<float>(x) / cells, v = static_cast<float>(y) / cells;
+      m->vertices.push_back({{u - 0.5f, 0.5f - v, 0}, n, color, {u, v}});
+    }
+  for (int y = 0; y < cells; ++y)
+    for (int x = 0; x < cells; ++x) {
+      const uint32_t a = static_cast<uint32_t>(y * (cells + 1) + x), b = a + 1;
+      const uint32_t c = a + static_cast<uint32_t>(cells + 1), d = c + 1;
+      // cross(b - a, c - a) towards -Z, as makeQuad.
+      for (uint32_t i : {a, b, d, a, d, c}) m->indices.push_back(i);
+    }
+  return m;
+}
+
 Mat4 at(Vec3 position, Vec3 scale = Vec3(1.0f)) {
   return glm::scale(glm::translate(Mat4(1.0f), position), scale);
 }
@@ -355,6 +375,8 @@ TEST_F(RenderGl, LightingAddsSunPointSpotAndEmission) {
       {"emission, no factor", {}, Vec3(0, 0, 1), 0.0f, Vec3(1, 0, 0), -1, Vec4(0, 0, 0, 1), 255},
       {"emission at half factor", {}, Vec3(0, 0, 1), 0.0f, Vec3(1, 0, 0), 0.5f, Vec4(0, 0, 0, 1),
        128},
+      {"a black material shows its emission only, lit or not", {point(Vec3(0, 0, 9), 10)},
+       Vec3(0, 0, 1), 0.5f, Vec3(0.5f, 0, 0), -1, Vec4(0, 0, 0, 1), 128},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -372,6 +394,95 @@ TEST_F(RenderGl, LightingAddsSunPointSpotAndEmission) {
     draw(f);
     EXPECT_NEAR(pixel(kW / 2, kH / 2).r, c.expected, 4);
   }
+}
+
+// Per-vertex light (LOW quality) against per-pixel light: the same picture on meshes fine
+// enough for it; coarse meshes keep per-pixel light so a small light's pool still shows.
+TEST_F(RenderGl, VertexLightingMatchesPixelLightingWhereTheMeshAllows) {
+  auto fine = makeGrid(40, Vec4(1.0f));
+  auto coarse = makeQuad(Vec4(1.0f));
+  LightData pool;  // reaches the centre of a 20-unit face, not its corners
+  pool.type = LightType::Point;
+  pool.position = Vec3(0, 0, 8);
+  pool.range = 6;
+  LightData wide = pool;  // large beside the fine grid's cells
+  wide.position = Vec3(2, 1, 4);
+  wide.range = 30;
+  LightData spot = wide;
+  spot.type = LightType::Spot;
+  spot.position = Vec3(0, 0, 0);
+  spot.direction = Vec3(0, 0, 1);
+  spot.spotAngle = 40;
+  struct Case {
+    const char* name;
+    const Mesh* mesh;
+    std::vector<LightData> lights;
+    float sunIntensity;
+    float specular;
+    bool fog;
+    int tolerance;  // per channel, per-vertex against per-pixel
+  };
+  const Case cases[] = {
+      {"sun and ambient", fine.get(), {}, 0.7f, 0.0f, false, 2},
+      {"fog", fine.get(), {}, 0.7f, 0.0f, true, 3},
+      {"highlights", fine.get(), {}, 0.7f, 0.6f, false, 4},
+      {"point light", fine.get(), {wide}, 0.0f, 0.0f, false, 4},
+      {"spot light", fine.get(), {spot}, 0.0f, 0.0f, false, 4},
+      {"small light on a coarse face stays per pixel", coarse.get(), {pool}, 0.0f, 0.0f, false, 2},
+  };
+  const glm::ivec2 probes[] = {{kW / 2, kH / 2}, {kW / 2 + 40, kH / 2 - 20}, {kW / 2 - 60, kH / 2 + 30},
+                               {kW / 2 + 10, kH / 2 + 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderFrame f = baseFrame();
+    f.environment.skyEnabled = false;
+    f.environment.ambient = Vec3(0.15f);
+    f.environment.sunDirection = glm::normalize(Vec3(0.3f, -0.2f, 1.0f));
+    f.environment.sunIntensity = c.sunIntensity;
+    f.environment.fogEnabled = c.fog;
+    f.environment.fogColor = Vec3(0.2f, 0.4f, 0.9f);
+    f.environment.fogStart = 5;
+    f.environment.fogEnd = 40;
+    f.lights = c.lights;
+    Material m;
+    m.color = Vec4(0.9f, 0.6f, 0.3f, 1);
+    m.specular = c.specular;
+    m.shininess = 8;
+    f.opaque.push_back({c.mesh, &m, at(Vec3(0, 0, 10), Vec3(20))});
+    std::vector<Rgb> perPixel;
+    renderer->setVertexLighting(false);
+    draw(f);
+    for (glm::ivec2 p : probes) perPixel.push_back(pixel(p));
+    renderer->setVertexLighting(true);
+    draw(f);
+    for (size_t i = 0; i < std::size(probes); ++i) {
+      EXPECT_TRUE(near(pixel(probes[i]), perPixel[i], c.tolerance))
+          << "probe " << i << ": " << pixel(probes[i]) << " per pixel " << perPixel[i];
+    }
+    if (!c.lights.empty()) {
+      EXPECT_GT(perPixel[0].r, 150) << "the light reaches the centre";
+    }
+    EXPECT_EQ(renderer->lastStats().drawCalls, 1);
+  }
+  EXPECT_TRUE(renderer->vertexLighting());
+
+  // Far enough away the coarse face counts as fine: its centre then takes the corners' light,
+  // dimmer than the per-pixel light facing it (so the per-vertex path is the one taken).
+  RenderFrame f = baseFrame();
+  f.environment.skyEnabled = false;
+  f.environment.ambient = Vec3(0.1f);
+  f.environment.sunIntensity = 0.0f;
+  LightData facing = pool;
+  facing.position = Vec3(0, 0, 95);
+  facing.range = 200;
+  f.lights = {facing};
+  Material m;
+  f.opaque.push_back({coarse.get(), &m, at(Vec3(0, 0, 100), Vec3(20))});
+  draw(f);
+  const Rgb perVertex = pixel(kW / 2, kH / 2);
+  renderer->setVertexLighting(false);
+  draw(f);
+  EXPECT_GT(pixel(kW / 2, kH / 2).r, perVertex.r + 60) << pixel(kW / 2, kH / 2) << " per vertex " << perVertex;
 }
 
 TEST_F(RenderGl, BackFacesAreCulledWhateverTheViewHandedness) {

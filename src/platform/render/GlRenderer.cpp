@@ -43,89 +43,46 @@ vec3 skyColor(vec3 d) {
 }
 )";
 
-const char* kMeshVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_uv;
-uniform mat4 u_model;
-uniform mat4 u_viewProj;
-uniform mat3 u_normalMatrix;
-uniform vec4 u_uvTransform;  // xy offset, zw scale
-out vec3 v_worldPos;
-out vec3 v_normal;
-out vec4 v_color;
-out vec2 v_uv;
-void main() {
-  vec4 wp = u_model * vec4(a_position, 1.0);
-  v_worldPos = wp.xyz;
-  v_normal = u_normalMatrix * a_normal;
-  v_color = a_color;
-  v_uv = a_uv * u_uvTransform.zw + u_uvTransform.xy;
-  gl_Position = u_viewProj * wp;
-}
-)";
-
-// Variants by #define: UNLIT (colour only), CUTOUT (alpha test), SPECULAR (highlights),
-// REFLECT (sky and light pickup of wet surfaces), LIGHTS (number of point and spot lights).
-// Software rasterisers (llvmpipe) run branches with their full body and a loop with a
-// uniform bound costs as much as eight lights even when empty, so features a material lacks
-// are compiled out and the light loop has a constant count, the lights that reach the item.
-const char* kMeshFragment = R"(
-in vec3 v_worldPos;
-in vec3 v_normal;
-in vec4 v_color;
-in vec2 v_uv;
-uniform sampler2D u_texture;
-uniform vec4 u_color;
-uniform vec3 u_emission;     // already scaled by _EmissionFactor
-uniform vec2 u_specular;     // strength, shininess
-uniform float u_reflectivity;
-uniform float u_fogAmount;   // 0 or 1: material flag and environment flag together
-uniform float u_additive;    // additive items fade to black in fog instead of to fog colour
+// Light from the sun, the ambient and the point and spot lights, shared by the per-pixel
+// shaders and the per-vertex (VERTEX_LIT) ones. Features by #define as for the mesh shaders.
+const char* kMeshLighting = R"(
 uniform vec3 u_cameraPos;
 uniform vec3 u_cameraRight;
 uniform vec3 u_ambient;
 uniform vec3 u_sunDir;       // direction the light travels
 uniform vec3 u_sunColor;     // colour times intensity
-uniform vec3 u_fogColor;
-uniform vec2 u_fogRange;     // start, 1 / (end - start)
+uniform vec2 u_specular;     // strength, shininess
 uniform vec4 u_lightPos[8];   // xyz position, w: 1 / range (negative: directional)
 uniform vec4 u_lightColor[8]; // rgb colour times intensity, w: 1 / (cos inner - cos outer)
 uniform vec4 u_lightSpot[8];  // xyz direction, w: cos of the half cone (-2: no cone)
-out vec4 fragColor;
 
 // Schlick's stand-in for pow(x, n): one division instead of a log and an exp per light.
 float specularPower(float x, float n) {
   return x / (n - n * x + x);
 }
 
-void main() {
-  vec4 base = v_color * u_color * texture(u_texture, v_uv);
-#ifdef CUTOUT
-  if (base.a < 0.5) discard;
-#endif
-#ifdef UNLIT
-  fragColor = base;
-#else
-  vec3 N = normalize(v_normal);
-  if (!gl_FrontFacing) N = -N;
-  vec3 toCam = u_cameraPos - v_worldPos;
-  float dist = length(toCam);
-  vec3 V = toCam / max(dist, 1e-4);
+struct Shading {
+  vec3 diffuse;
+  vec3 specular;  // before the material's strength
+  vec3 streaks;   // REFLECT: the lights' mirror images
+};
 
-  vec3 diffuse = u_ambient + u_flash * vec3(0.6, 0.65, 0.75);
+// P: the lit point, N: its unit normal, V: unit vector towards the camera.
+Shading shade(vec3 P, vec3 N, vec3 V) {
+  Shading s;
+  s.diffuse = u_ambient + u_flash * vec3(0.6, 0.65, 0.75);
+  s.specular = vec3(0.0);
+  s.streaks = vec3(0.0);
   float sunN = dot(N, -u_sunDir);
-  diffuse += u_sunColor * max(sunN, 0.0);
+  s.diffuse += u_sunColor * max(sunN, 0.0);
 #ifdef SPECULAR
-  vec3 specularLight = u_sunColor * (specularPower(max(dot(N, normalize(V - u_sunDir)), 0.0), u_specular.y) *
-                            step(0.0, sunN));
+  s.specular = u_sunColor * (specularPower(max(dot(N, normalize(V - u_sunDir)), 0.0), u_specular.y) *
+                             step(0.0, sunN));
 #endif
 #ifdef REFLECT
   // Light streaks on wet surfaces: each light's mirror image, stretched towards the viewer
   // (tight across the screen, long along it).
   vec3 R = reflect(-V, N);
-  vec3 streaks = vec3(0.0);
 #endif
   for (int i = 0; i < LIGHTS; ++i) {
     vec4 lp = u_lightPos[i];
@@ -137,23 +94,24 @@ void main() {
     float reach = 1.0;
 #endif
     if (lp.w >= 0.0) {
-      vec3 d = lp.xyz - v_worldPos;
-      float dl = length(d);
-      L = d / max(dl, 1e-4);
+      // Squared distances and one inverse square root: no sqrt and no division per light.
+      vec3 d = lp.xyz - P;
+      float dd = max(dot(d, d), 1e-8);
+      float inv = inversesqrt(dd);
+      L = d * inv;
       // Smooth window: full near the light, exactly 0 at its range.
-      float x = dl * lp.w;
-      float f = clamp(1.0 - x * x, 0.0, 1.0);
+      float f = clamp(1.0 - dd * (lp.w * lp.w), 0.0, 1.0);
       float cone = clamp((dot(-L, ls.xyz) - ls.w) * lc.w, 0.0, 1.0);
       att = f * f * cone;
 #ifdef REFLECT
-      reach = clamp(1.0 - x * 0.25, 0.0, 1.0) * cone;  // reflections carry 4x as far
+      reach = clamp(1.0 - dd * inv * lp.w * 0.25, 0.0, 1.0) * cone;  // reflections carry 4x as far
 #endif
     }
     float nl = dot(N, L);
-    diffuse += lc.rgb * (max(nl, 0.0) * att);
+    s.diffuse += lc.rgb * (max(nl, 0.0) * att);
 #ifdef SPECULAR
-    specularLight += lc.rgb * (att * step(0.0, nl) *
-                      specularPower(max(dot(N, normalize(L + V)), 0.0), u_specular.y));
+    s.specular += lc.rgb * (att * step(0.0, nl) *
+                            specularPower(max(dot(N, normalize(L + V)), 0.0), u_specular.y));
 #endif
 #ifdef REFLECT
     vec3 off = L - R;
@@ -161,17 +119,127 @@ void main() {
     float along = length(off - across * u_cameraRight);
     // Rational falloff in place of exp(): the same bell shape for a fraction of the cost.
     float k = 1.0 + across * across * 900.0 + along * along * 6.0;
-    streaks += lc.rgb * (reach / (k * k));
+    s.streaks += lc.rgb * (reach / (k * k));
 #endif
   }
+  return s;
+}
+)";
 
-  vec3 color = base.rgb * diffuse;
+// VERTEX_LIT evaluates the light per vertex and hands the fragment shader only the lit
+// vertex colour, the texture coordinates and the fog: fewer varyings are set up per triangle
+// and each pixel costs a texture read and a few multiplies.
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat4 u_viewProj;
+uniform mat3 u_normalMatrix;
+uniform vec4 u_uvTransform;  // xy offset, zw scale
+#ifdef VERTEX_LIT
+uniform vec2 u_fogRange;     // start, 1 / (end - start)
+uniform float u_twoSided;    // 1: a face seen from behind is lit as its back
+out vec4 v_color;            // vertex colour times the light reaching the vertex
+out vec3 v_uvFog;            // texture coordinates; fog before clamping (linear in distance)
 #ifdef SPECULAR
-  color += specularLight * u_specular.x;
+out vec3 v_specular;         // highlights, times the material's strength
+#endif
+#else
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+#endif
+void main() {
+  vec4 wp = u_model * vec4(a_position, 1.0);
+  vec2 uv = a_uv * u_uvTransform.zw + u_uvTransform.xy;
+#ifdef VERTEX_LIT
+  vec3 N = normalize(u_normalMatrix * a_normal);
+  vec3 toCam = u_cameraPos - wp.xyz;
+  float dist = length(toCam);
+  vec3 V = toCam / max(dist, 1e-4);
+  if (u_twoSided > 0.5 && dot(N, V) < 0.0) N = -N;
+  Shading s = shade(wp.xyz, N, V);
+  v_color = vec4(a_color.rgb * s.diffuse, a_color.a);
+  v_uvFog = vec3(uv, (dist - u_fogRange.x) * u_fogRange.y);
+#ifdef SPECULAR
+  v_specular = s.specular * u_specular.x;
+#endif
+#else
+  v_worldPos = wp.xyz;
+  v_normal = u_normalMatrix * a_normal;
+  v_color = a_color;
+  v_uv = uv;
+#endif
+  gl_Position = u_viewProj * wp;
+}
+)";
+
+// Variants by #define: UNLIT (colour only), CUTOUT (alpha test), SPECULAR (highlights),
+// REFLECT (sky and light pickup of wet surfaces), VERTEX_LIT (light per vertex), LIGHTS
+// (number of point and spot lights).
+// Software rasterisers (llvmpipe) run branches with their full body and a loop with a
+// uniform bound costs as much as eight lights even when empty, so features a material lacks
+// are compiled out and the light loop has a constant count, the lights that reach the item.
+const char* kMeshFragment = R"(
+#ifdef VERTEX_LIT
+in vec4 v_color;
+in vec3 v_uvFog;
+#ifdef SPECULAR
+in vec3 v_specular;
+#endif
+#else
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+#endif
+uniform sampler2D u_texture;
+uniform vec4 u_color;
+uniform vec3 u_emission;     // already scaled by _EmissionFactor
+uniform float u_reflectivity;
+uniform float u_fogAmount;   // 0 or 1: material flag and environment flag together
+uniform float u_additive;    // additive items fade to black in fog instead of to fog colour
+uniform vec3 u_fogColor;
+uniform vec2 u_fogRange;     // start, 1 / (end - start)
+out vec4 fragColor;
+
+void main() {
+#ifdef VERTEX_LIT
+  vec4 base = v_color * u_color * texture(u_texture, v_uvFog.xy);
+#else
+  vec4 base = v_color * u_color * texture(u_texture, v_uv);
+#endif
+#ifdef CUTOUT
+  if (base.a < 0.5) discard;
+#endif
+#if defined(UNLIT)
+  fragColor = base;
+#elif defined(VERTEX_LIT)
+  vec3 color = base.rgb + u_emission;
+#ifdef SPECULAR
+  color += v_specular;
+#endif
+  float fog = clamp(v_uvFog.z, 0.0, 1.0) * u_fogAmount;
+  fragColor = vec4(mix(color, u_fogColor * (1.0 - u_additive), fog), base.a);
+#else
+  vec3 N = normalize(v_normal);
+  if (!gl_FrontFacing) N = -N;
+  vec3 toCam = u_cameraPos - v_worldPos;
+  float dist = length(toCam);
+  vec3 V = toCam / max(dist, 1e-4);
+  Shading s = shade(v_worldPos, N, V);
+
+  vec3 color = base.rgb * s.diffuse;
+#ifdef SPECULAR
+  color += s.specular * u_specular.x;
 #endif
 #ifdef REFLECT
+  vec3 R = reflect(-V, N);
   float fresnel = mix(0.3, 1.0, pow(1.0 - max(dot(N, V), 0.0), 3.0));
-  color = mix(color, skyColor(R), u_reflectivity * fresnel * 0.7) + streaks * u_reflectivity;
+  color = mix(color, skyColor(R), u_reflectivity * fresnel * 0.7) + s.streaks * u_reflectivity;
 #endif
   color += u_emission;
   float fog = clamp((dist - u_fogRange.x) * u_fogRange.y, 0.0, 1.0) * u_fogAmount;
@@ -429,17 +497,22 @@ struct GlRenderer::Impl {
   static constexpr int kCutoutBit = 2;
   static constexpr int kSpecularBit = 4;
   static constexpr int kReflectBit = 8;
-  static constexpr int kFeatureVariants = 16;
+  static constexpr int kVertexLitBit = 16;
+  static constexpr int kFeatureVariants = 32;
   // Light counts compiled: items round up to the next one (extra slots are dark).
   static constexpr std::array<int, 5> kLightBuckets = {0, 1, 2, 4, 8};
   static constexpr int kMeshVariants = kFeatureVariants * 5;
+  // Per-vertex light only where no triangle edge is longer than this share of the reaching
+  // lights' ranges and of the item's distance from the camera.
+  static constexpr float kVertexLightEdge = 0.5f;
+  static constexpr uint32_t kFlushTriangles = 6000;
 
   struct MeshProgram {
     GLuint id = 0;
     GLint model, viewProj, normalMatrix, uvTransform, texture, color, emission, specular,
         reflectivity, fogAmount, additive, cameraPos, cameraRight, ambient, sunDir,
         sunColor, fogColor, fogRange, lightPos, lightColor, lightSpot, skyTop,
-        skyHorizon, skyBottom, flash;
+        skyHorizon, skyBottom, flash, twoSided;
     uint64_t frameStamp = 0;  // frame whose shared uniforms are loaded
     int loadedLights = -1;    // mask of the frame's lights now in the light arrays
     const Material* loadedMaterial = nullptr;  // this frame
@@ -466,6 +539,7 @@ struct GlRenderer::Impl {
     uint32_t indexCount = 0;
     Vec3 center{0.0f};  // bounding sphere in mesh space, from the uploaded vertices
     float radius = 0.0f;
+    float longestEdge = 0.0f;  // of any triangle, mesh space: too coarse for per-vertex light?
     uint64_t lastUsed = 0;
   };
   struct GpuTexture {
@@ -481,6 +555,7 @@ struct GlRenderer::Impl {
     uint32_t index;
     uint32_t first, count;  // index range
     int lightMask;
+    int program;            // mesh program slot
     GpuMesh* mesh;
   };
 
@@ -526,6 +601,13 @@ struct GlRenderer::Impl {
   GLuint emptyVao = 0;
   // Reduced-resolution target for the 3D part of the frame.
   float renderScale = 1.0f;
+  bool vertexLighting = false;
+  // A software rasteriser (llvmpipe) only starts on the pixels of queued work when it is
+  // flushed, and processes vertices on this thread: flushing every kFlushTriangles lets its
+  // raster threads fill the opaque pass while the rest is still being set up. (On tiling GPUs
+  // a flush in mid-frame can cost a tile store and reload, so only there.)
+  bool softwareRasterizer = false;
+  uint32_t trianglesSinceFlush = 0;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneWidth = 0, sceneHeight = 0;
   bool sceneTargetFailed = false;
@@ -593,6 +675,11 @@ struct GlRenderer::Impl {
   // --- set-up --------------------------------------------------------------------------
 
   bool build(std::string* error) {
+    const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string gpu = rendererName ? rendererName : "";
+    softwareRasterizer = gpu.find("llvmpipe") != std::string::npos ||
+                         gpu.find("softpipe") != std::string::npos ||
+                         gpu.find("SwiftShader") != std::string::npos;
     if (!buildMeshProgram(0)) return fail(error, variantName(0));
     if (!buildMeshProgram(kUnlitBit)) return fail(error, variantName(kUnlitBit));
     for (int disc = 0; disc < 2; ++disc) {
@@ -697,7 +784,12 @@ struct GlRenderer::Impl {
     if (f & kCutoutBit) n += "+cutout";
     if (f & kSpecularBit) n += "+specular";
     if (f & kReflectBit) n += "+reflect";
-    if (!(f & kUnlitBit)) n += "+" + std::to_string(lightsOf(v)) + "lights";
+    if (f & kVertexLitBit) n += "+pervertex";
+    if (!(f & kUnlitBit)) {
+      n += '+';
+      n += std::to_string(lightsOf(v));
+      n += "lights";
+    }
     return n;
   }
 
@@ -708,8 +800,10 @@ struct GlRenderer::Impl {
     if (f & kCutoutBit) defines += "#define CUTOUT\n";
     if (f & kSpecularBit) defines += "#define SPECULAR\n";
     if (f & kReflectBit) defines += "#define REFLECT\n";
+    if (f & kVertexLitBit) defines += "#define VERTEX_LIT\n";
+    const std::string common = defines + kSkyFunction + kMeshLighting;
     MeshProgram& p = meshPrograms[static_cast<size_t>(v)];
-    GLuint id = gl::buildProgram(variantName(v), kMeshVertex, defines + kSkyFunction + kMeshFragment);
+    GLuint id = gl::buildProgram(variantName(v), common + kMeshVertex, common + kMeshFragment);
     if (!id) {
       p.failed = true;
       return false;
@@ -741,6 +835,7 @@ struct GlRenderer::Impl {
     p.skyHorizon = u("u_skyHorizon");
     p.skyBottom = u("u_skyBottom");
     p.flash = u("u_flash");
+    p.twoSided = u("u_twoSided");
     glUseProgram(id);
     setInt(p.texture, 0);
     state.program = id;
@@ -915,6 +1010,14 @@ struct GlRenderer::Impl {
       gm.center = Vec3(0.0f);
       gm.radius = 0.0f;
     }
+    float longest2 = 0.0f;
+    for (size_t t = 0; t + 2 < gm.indexCount; t += 3) {
+      const Vec3& a = mesh.vertices[mesh.indices[t]].position;
+      const Vec3& b = mesh.vertices[mesh.indices[t + 1]].position;
+      const Vec3& c = mesh.vertices[mesh.indices[t + 2]].position;
+      longest2 = std::max({longest2, glm::dot(b - a, b - a), glm::dot(c - b, c - b), glm::dot(a - c, a - c)});
+    }
+    gm.longestEdge = std::sqrt(longest2);
     return &gm;
   }
 
@@ -1160,6 +1263,23 @@ struct GlRenderer::Impl {
     return Vec2(env.fogStart, 1.0f / span);
   }
 
+  // Per-vertex light is close to per-pixel light when the triangles are small beside the
+  // lights' reach and beside their distance from the camera (the view direction, and so the
+  // highlights, and the fog distance then change little across one). Coarser meshes keep
+  // per-pixel light: on a road quad under street lamps the pools of light would smear or
+  // vanish, on a long rail beside the camera the highlight, on the ground the fog's edge.
+  // `nearest`: distance from the camera to the item's bounding sphere.
+  bool fineEnoughForVertexLight(float longestEdge, float nearest, int mask) const {
+    if (longestEdge > kVertexLightEdge * nearest) return false;
+    for (int n = 0; n < lightCount; ++n) {
+      const LightData& l = *lights[static_cast<size_t>(n)];
+      if ((mask & (1 << n)) && l.type != LightType::Directional &&
+          longestEdge > kVertexLightEdge * l.range)
+        return false;
+    }
+    return true;
+  }
+
   static int variantOf(const Material& m) {
     const int cutout = m.blend == BlendMode::Cutout ? kCutoutBit : 0;
     if (m.unlit) return kUnlitBit | cutout;
@@ -1177,6 +1297,7 @@ struct GlRenderer::Impl {
     setFloat(p.reflectivity, std::clamp(m.reflectivity, 0.0f, 1.0f));
     setFloat(p.fogAmount, m.fog && frame->environment.fogEnabled ? 1.0f : 0.0f);
     setFloat(p.additive, m.blend == BlendMode::Additive ? 1.0f : 0.0f);
+    setFloat(p.twoSided, m.doubleSided ? 1.0f : 0.0f);
   }
 
   static const Material& materialOf(const DrawItem& item) {
@@ -1205,12 +1326,24 @@ struct GlRenderer::Impl {
     if (!sphereVisible(center, radius)) return false;
 
     const Material& m = materialOf(item);
-    const int features = variantOf(m);
-    const int mask = features & kUnlitBit ? 0 : lightMaskFor(center, radius, m.reflectivity > 0.0f);
-    const int bucket = bucketFor(std::popcount(static_cast<unsigned>(mask)));
-    out.key = (static_cast<uint64_t>(features) << 60) ^
-              ((reinterpret_cast<uintptr_t>(&m) << 3) & ((uint64_t(1) << 60) - 1)) ^
+    int features = variantOf(m);
+    // A black material with no highlights (the lamp pools: emission only) reflects nothing of
+    // the lights, so none are evaluated for it.
+    const bool reflectsLight = m.color.r > 0.0f || m.color.g > 0.0f || m.color.b > 0.0f ||
+                               m.specular > 0.0f || m.reflectivity > 0.0f;
+    const int mask = features & kUnlitBit || !reflectsLight
+                         ? 0
+                         : lightMaskFor(center, radius, m.reflectivity > 0.0f);
+    if (vertexLighting && !(features & (kUnlitBit | kReflectBit))) {
+      const float edge = gm->longestEdge * scale;
+      const float nearest = std::max(glm::length(center - frame->camera.position) - radius, 1.0f);
+      if (fineEnoughForVertexLight(edge, nearest, mask)) features |= kVertexLitBit;
+    }
+    const int bucket = features & kUnlitBit ? 0 : bucketFor(std::popcount(static_cast<unsigned>(mask)));
+    out.key = (static_cast<uint64_t>(features) << 59) ^
+              ((reinterpret_cast<uintptr_t>(&m) << 3) & ((uint64_t(1) << 59) - 1)) ^
               static_cast<uint64_t>(bucket);
+    out.program = slot(features, bucket);
     out.depth = glm::dot(center - frame->camera.position, cameraForward);
     out.index = index;
     out.first = first;
@@ -1227,9 +1360,7 @@ struct GlRenderer::Impl {
     for (const Prepared& e : prepared) {
       const DrawItem& item = items[e.index];
       const Material& m = materialOf(item);
-      const int features = variantOf(m);
-      const int lights = std::popcount(static_cast<unsigned>(e.lightMask));
-      MeshProgram& p = meshProgram(slot(features, features & kUnlitBit ? 0 : bucketFor(lights)));
+      MeshProgram& p = meshProgram(e.program);
       useProgram(p.id);
       loadFrameUniforms(p);
       loadMaterialUniforms(p, m);
@@ -1244,11 +1375,16 @@ struct GlRenderer::Impl {
         const glm::mat3 nm = glm::inverseTranspose(glm::mat3(item.model));
         glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
       }
-      loadLights(p, e.lightMask, features & kUnlitBit ? 0 : kLightBuckets[static_cast<size_t>(bucketFor(lights))]);
+      loadLights(p, e.lightMask, featuresOf(e.program) & kUnlitBit ? 0 : lightsOf(e.program));
       glBindVertexArray(e.mesh->vao);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(e.count), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(static_cast<uintptr_t>(e.first) * 4));
       countDraw(e.count);
+      trianglesSinceFlush += e.count / 3;
+      if (softwareRasterizer && trianglesSinceFlush >= kFlushTriangles) {
+        glFlush();
+        trianglesSinceFlush = 0;
+      }
     }
   }
 
@@ -1265,6 +1401,7 @@ struct GlRenderer::Impl {
     setDepthTest(true);
     setDepthWrite(true);
     drawPrepared(f.opaque, false);
+    if (softwareRasterizer && trianglesSinceFlush > 0) glFlush();  // raster it during the rest
   }
 
   void drawTransparent(const RenderFrame& f) {
@@ -1513,6 +1650,7 @@ struct GlRenderer::Impl {
       return;
     }
     ++frameIndex;
+    trianglesSinceFlush = 0;
     frame = &f;
     width = f.width;
     height = f.height;
@@ -1616,6 +1754,9 @@ void GlRenderer::setRenderScale(float scale) {
   impl_->renderScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
 }
 float GlRenderer::renderScale() const { return impl_->renderScale; }
+
+void GlRenderer::setVertexLighting(bool on) { impl_->vertexLighting = on; }
+bool GlRenderer::vertexLighting() const { return impl_->vertexLighting; }
 
 size_t GlRenderer::cachedMeshCount() const { return impl_->meshes.size(); }
 size_t GlRenderer::cachedTextureCount() const { return impl_->textures.size(); }

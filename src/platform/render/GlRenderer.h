@@ -3,9 +3,12 @@
 // the given order, billboard batches, then UI quads in list order.
 //
 // Conventions:
-// - Lighting is per pixel: ambient, the sun, and up to kMaxLights point or spot lights per
-//   frame (directional ones first, then those reaching closest to the camera), of which each
-//   item gets only those whose range touches its bounding sphere.
+// - Lighting is per pixel (per vertex on fine meshes with setVertexLighting): ambient, the
+//   sun, and up to kMaxLights point or spot lights per frame (directional ones first, then
+//   those reaching closest to the camera), of which each item gets only those whose range
+//   touches its bounding sphere. A black material without highlights gets none.
+// - On a software rasteriser the opaque pass is flushed every few thousand triangles, so its
+//   raster threads work while this thread still processes vertices.
 // - Billboard::stretch is read as a world-space vector (x, y, 0); its part across the view
 //   lengthens the quad along it (rain streaks). Billboards and lit items take the fog.
 // - Unlit materials get neither lighting nor fog. Emission is added after lighting, scaled by
@@ -51,6 +54,13 @@ class GlRenderer final : public RenderBackend {
   // rasterisers, so this is the quality setting that buys the most time there.
   void setRenderScale(float scale);
   float renderScale() const;
+
+  // Light evaluated per vertex instead of per pixel for lit materials without reflections,
+  // on meshes fine enough for the lights that reach them (coarse ones keep per-pixel light):
+  // fewer values to interpolate per triangle and a few multiplies per pixel. Highlights get
+  // softer and follow the triangles; otherwise the picture stays close. Off by default.
+  void setVertexLighting(bool on);
+  bool vertexLighting() const;
 
   // GPU copies currently held (diagnostics and tests).
   size_t cachedMeshCount() const;
