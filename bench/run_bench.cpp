@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/Autoplay.h"
-#include "content/Content.h"
+#include "scenes/Content.h"
 #include "core/GameRegistry.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
@@ -26,7 +26,7 @@ struct RunFixture {
   RunFixture() {
     eng::Prefs::set(&prefs);
     eng::Application::setHeadless(true);
-    content::registerAll();
+    scenes::registerAll();
     resetGameRegistry();
     eng::Random::seed(5);
     app::AutoplayTarget t;

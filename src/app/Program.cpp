@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "content/Content.h"
+#include "scenes/Content.h"
 #include "core/GameRegistry.h"
 #include "core/Saver.h"
 #include "platform/core/GameObject.h"
@@ -218,9 +218,9 @@ int runWindowed(const Options& o, const std::string& sceneName, AutoplaySession*
 }  // namespace
 
 int run(const Options& o) {
-  content::registerAll();
+  scenes::registerAll();
   std::unique_ptr<AutoplaySession> autoplay;
-  std::string sceneName = o.scene.empty() ? content::startScene() : o.scene;
+  std::string sceneName = o.scene.empty() ? scenes::startScene() : o.scene;
   if (!o.autoplay.empty()) {
     std::string err;
     std::optional<AutoplayTarget> target = parseAutoplay(o.autoplay, err);

@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "content/music/MusicLibrary.h"
-#include "content/sounds/SoundLibrary.h"
+#include "assets/music/MusicLibrary.h"
+#include "assets/sounds/SoundLibrary.h"
 
 namespace audio {
 namespace {
@@ -22,8 +22,8 @@ struct WarmUp {
   WarmUp() {
     // Made first, so that they are destroyed after this object, whose destructor waits for
     // the threads that use them.
-    content::music::MusicLibrary::get();
-    content::sounds::SoundLibrary::get();
+    assets::music::MusicLibrary::get();
+    assets::sounds::SoundLibrary::get();
   }
 };
 
@@ -38,7 +38,7 @@ std::shared_future<Clip>& musicFuture(const std::string& name) {
   if (it == music.end())
     it = music
              .emplace(name, std::async(std::launch::async,
-                                       [name] { return content::music::MusicLibrary::get().track(name); })
+                                       [name] { return assets::music::MusicLibrary::get().track(name); })
                                 .share())
              .first;
   return it->second;
@@ -46,9 +46,9 @@ std::shared_future<Clip>& musicFuture(const std::string& name) {
 
 // The clips a menu needs first, then the rest of the catalogue.
 void makeEffects() {
-  const auto& library = content::sounds::SoundLibrary::get();
+  const auto& library = assets::sounds::SoundLibrary::get();
   for (const char* first : {"ui/whoosh", "ui/purchase", "ui/coin_loop", "ui/click"}) library.clip(first);
-  for (const content::sounds::ClipEntry& e : content::sounds::SoundLibrary::catalogue()) library.clip(e.name);
+  for (const assets::sounds::ClipEntry& e : assets::sounds::SoundLibrary::catalogue()) library.clip(e.name);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void prefetchAudio() {
   if (w.started) return;
   w.started = true;
   w.effects = std::async(std::launch::async, makeEffects);
-  for (const std::string& name : content::music::MusicLibrary::names()) musicFuture(name);
+  for (const std::string& name : assets::music::MusicLibrary::names()) musicFuture(name);
 }
 
 std::shared_ptr<eng::AudioClip> musicIfReady(const std::string& name) {

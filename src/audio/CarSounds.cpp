@@ -1,12 +1,12 @@
 #include "audio/CarSounds.h"
 
 #include "car/CarMover.h"
-#include "content/cars/CarPrefabs.h"
-#include "content/sounds/SoundLibrary.h"
+#include "scenes/CarPrefabs.h"
+#include "assets/sounds/SoundLibrary.h"
 
 namespace audio {
 
-using content::cars::BodyStyle;
+using assets::cars::BodyStyle;
 
 const char* engineClipFor(BodyStyle style) {
   switch (style) {
@@ -44,9 +44,9 @@ void addCarSoundHook() {
   static bool added = false;
   if (added) return;
   added = true;
-  content::cars::addRigHook([](const content::cars::CarRig& rig) {
+  assets::cars::addRigHook([](const assets::cars::CarRig& rig) {
     if (!rig.mover || !rig.design) return;
-    const auto& library = content::sounds::SoundLibrary::get();
+    const auto& library = assets::sounds::SoundLibrary::get();
     rig.mover->engineSound = library.clip(engineClipFor(rig.design->style));
     rig.mover->hornSound = library.clip(hornClipFor(rig.design->style));
   });

@@ -2,15 +2,15 @@
 // of car, and the car template hook that hands them to the car's mover.
 #pragma once
 
-#include "content/cars/CarDesign.h"
+#include "assets/cars/CarDesign.h"
 
 namespace audio {
 
 // "engine/small4" hatchbacks, saloons and estates; "engine/sporty" coupes, supercars and
 // roadsters; "engine/v8" muscle cars, SUVs and pickups; "engine/diesel" vans.
-const char* engineClipFor(content::cars::BodyStyle style);
+const char* engineClipFor(assets::cars::BodyStyle style);
 // Small cars a plain two-tone horn, sporty ones a brighter one, big ones a deeper one.
-const char* hornClipFor(content::cars::BodyStyle style);
+const char* hornClipFor(assets::cars::BodyStyle style);
 
 // Makes every player car built from now on (the daily car and the chase opponents too) carry
 // its engine and horn clips. Once per process; later calls do nothing.

@@ -4,7 +4,7 @@
 
 #include "audio/AudioWarmUp.h"
 #include "audio/MenuMusic.h"
-#include "content/traffic/TrafficCar.h"
+#include "assets/traffic/TrafficCar.h"
 #include "core/GameRegistry.h"
 #include "core/Saver.h"
 #include "platform/audio/AudioSource.h"
@@ -274,7 +274,7 @@ void SoundManager::setAudioAmbulanceSiren(eng::AudioSource* s) {
   audioAmbulanceSiren = s;
   if (!s) return;
   if (!s->clip()) {
-    const auto* car = s->gameObject().getInParent<content::traffic::TrafficCarData>();
+    const auto* car = s->gameObject().getInParent<assets::traffic::TrafficCarData>();
     const bool police = car && car->carSpec.isPolice;
     s->setClip(police ? policeSirenClip : ambulanceSirenClip);
     s->setLoop(true);
@@ -286,11 +286,11 @@ void SoundManager::playCrashAudio(float) { playRandom(audioCrash, crashSounds, c
 
 void SoundManager::playRandomHornType(int type) {
   switch (type) {
-    case content::traffic::HORN_CAR: playRandom(audioHorns, carHornSounds, carHornSounds.size()); break;
-    case content::traffic::HORN_MINIBUS:
+    case assets::traffic::HORN_CAR: playRandom(audioHorns, carHornSounds, carHornSounds.size()); break;
+    case assets::traffic::HORN_MINIBUS:
       playRandom(audioHorns, minibusHornSounds, minibusHornSounds.size());
       break;
-    case content::traffic::HORN_TRUCK: playRandom(audioHorns, truckHornSounds, truckHornSounds.size()); break;
+    case assets::traffic::HORN_TRUCK: playRandom(audioHorns, truckHornSounds, truckHornSounds.size()); break;
     default: break;  // a car without a horn
   }
 }

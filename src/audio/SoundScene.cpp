@@ -3,7 +3,7 @@
 #include <string>
 
 #include "audio/SoundManager.h"
-#include "content/sounds/SoundLibrary.h"
+#include "assets/sounds/SoundLibrary.h"
 #include "core/GameRegistry.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -12,7 +12,7 @@
 namespace audio {
 namespace {
 
-using content::sounds::SoundLibrary;
+using assets::sounds::SoundLibrary;
 
 // A source on its own child object: every fade is a tween on that object, so that fading
 // one source never cancels another's.

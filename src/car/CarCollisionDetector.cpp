@@ -8,10 +8,10 @@
 #include "car/CarCrashedMover.h"
 #include "car/CarLinks.h"
 #include "car/CarMover.h"
-#include "content/cars/CarPrefabs.h"
-#include "content/effects/CrashEffects.h"
+#include "scenes/CarPrefabs.h"
+#include "scenes/effects/CrashEffects.h"
 #include "core/GameRegistry.h"
-#include "core/GameStateManagerComponent.h"
+#include "run/GameStateManagerComponent.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Physics.h"
 #include "platform/core/Resources.h"
@@ -74,7 +74,7 @@ TrafficCrashedMover* crashedMoverOf(const TrafficMover& traffic) {
 
 }  // namespace
 
-CarCollisionDetector::CarCollisionDetector() : smokeSprite(content::effects::CRASH_SMOKE) {}
+CarCollisionDetector::CarCollisionDetector() : smokeSprite(scenes::effects::CRASH_SMOKE) {}
 
 void CarCollisionDetector::start() {
   blinkCarOn = false;
@@ -294,8 +294,8 @@ void registerCollisionComponents() {
   static bool done = false;
   if (done) return;
   done = true;
-  content::effects::registerCrashEffects();
-  content::cars::addRigHook([](const content::cars::CarRig& rig) {
+  scenes::effects::registerCrashEffects();
+  assets::cars::addRigHook([](const assets::cars::CarRig& rig) {
     if (rig.body) attachCollisionComponents(*rig.body);
   });
   // The run starts the detector with the car, after whatever else starts with it.

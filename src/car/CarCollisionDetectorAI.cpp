@@ -2,11 +2,11 @@
 
 #include "audio/SoundManager.h"
 #include "car/CarMover.h"
-#include "content/effects/CrashEffects.h"
+#include "scenes/effects/CrashEffects.h"
 #include "core/GameRegistry.h"
 #include "platform/core/GameObject.h"
 
-CarCollisionDetectorAI::CarCollisionDetectorAI() : smokeSprite(content::effects::CRASH_SMOKE) {}
+CarCollisionDetectorAI::CarCollisionDetectorAI() : smokeSprite(scenes::effects::CRASH_SMOKE) {}
 
 void CarCollisionDetectorAI::start() {
   carMover = GameStateManager::activeAIMover.get();

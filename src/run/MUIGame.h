@@ -11,7 +11,7 @@
 // screens, the resume countdown and the tally follow real time, so they run while the game is
 // frozen (time scale eng::Time::kPausedScale).
 //
-// The widgets are built by content::buildRunHud, which sets the scene references below.
+// The widgets are built by scenes::buildRunHud, which sets the scene references below.
 #pragma once
 
 #include <array>
@@ -171,7 +171,7 @@ class MUIGame : public eng::Component,
   bool exitButtonReady = false;
   bool lastButtonSetPlayed = false;
 
-  // Scene references (content::buildRunHud) -------------------------------------------------
+  // Scene references (scenes::buildRunHud) -------------------------------------------------
   // HUD
   eng::GameObject* hudPanel = nullptr;
   eng::GameObject* button_pause = nullptr;

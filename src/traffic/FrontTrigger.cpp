@@ -4,7 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "car/CarMover.h"
-#include "content/traffic/TrafficCar.h"
+#include "assets/traffic/TrafficCar.h"
 #include "core/GameRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Physics.h"
@@ -104,7 +104,7 @@ void attachTrafficTriggers(eng::GameObject& car) {
     front->add<FrontTrigger>();
   if (eng::GameObject* back = car.findChild("back_trigger"); back && !back->get<BackTrigger>())
     back->add<BackTrigger>();
-  const auto* data = car.get<content::traffic::TrafficCarData>();
+  const auto* data = car.get<assets::traffic::TrafficCarData>();
   const bool hasSiren = (data && data->carSpec.isAmbulance) || car.findChild(AmbulanceController::LEFT_SIREN);
   if (hasSiren && !car.get<AmbulanceController>()) {
     auto* siren = car.add<AmbulanceController>();

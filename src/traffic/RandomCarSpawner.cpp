@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "car/CarMover.h"
-#include "content/traffic/TrafficCar.h"
+#include "assets/traffic/TrafficCar.h"
 #include "core/GameRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -83,9 +83,9 @@ void RandomCarSpawner::start() {
 
 void RandomCarSpawner::initTraffic() {
   if (traffics.empty()) {
-    content::traffic::registerTrafficTemplates();
-    for (int i = 0; i < content::traffic::trafficTemplateCount(); ++i)
-      traffics.push_back(content::traffic::trafficTemplatePath(i));
+    assets::traffic::registerTrafficTemplates();
+    for (int i = 0; i < assets::traffic::trafficTemplateCount(); ++i)
+      traffics.push_back(assets::traffic::trafficTemplatePath(i));
   }
   const size_t n = traffics.size();
   activeTrafficList.reserve(n);
@@ -115,7 +115,7 @@ void RandomCarSpawner::setTrafficMaterial2Night(int carNo, eng::GameObject& car)
   eng::MeshRenderer* r = car.getInChildren<eng::MeshRenderer>(true);
   if (!r) return;
   std::shared_ptr<eng::Material> night =
-      eng::Materials::get(content::traffic::names::NIGHT_MATERIAL_PREFIX + std::to_string(carNo));
+      eng::Materials::get(assets::traffic::names::NIGHT_MATERIAL_PREFIX + std::to_string(carNo));
   if (!night) return;  // the day look stays (Materials reports the missing path)
   if (r->materials.empty())
     r->materials.push_back(std::move(night));
@@ -181,7 +181,7 @@ void RandomCarSpawner::SpawnCar(TrafficMover* traffic, int laneNo, float speed, 
     if (GSM::canShowFlares()) traffic->turnOnBackFlares(true);
   }
   // Wide vehicles never change lanes.
-  if (traffic->getHalfWidth() > content::traffic::WIDE_HALF_WIDTH) traffic->setCanSwitchLane(NEVER_SWITCH);
+  if (traffic->getHalfWidth() > assets::traffic::WIDE_HALF_WIDTH) traffic->setCanSwitchLane(NEVER_SWITCH);
 }
 
 bool RandomCarSpawner::isAreaEmpty(int laneNo, float checkPosZ, const TrafficMover* ourTrafficMover) const {

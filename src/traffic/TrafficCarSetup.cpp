@@ -1,6 +1,6 @@
 #include "traffic/TrafficCarSetup.h"
 
-#include "content/traffic/TrafficCar.h"
+#include "assets/traffic/TrafficCar.h"
 #include "platform/core/GameObject.h"
 #include "traffic/FrontTrigger.h"
 #include "traffic/SignalBlinker.h"
@@ -11,8 +11,8 @@ TrafficMover* equipTrafficCar(eng::GameObject& car) {
   TrafficMover* tm = car.get<TrafficMover>();
   if (!tm) {
     tm = car.add<TrafficMover>();
-    if (const auto* data = car.get<content::traffic::TrafficCarData>()) {
-      const content::traffic::TrafficCarSpec& s = data->carSpec;
+    if (const auto* data = car.get<assets::traffic::TrafficCarData>()) {
+      const assets::traffic::TrafficCarSpec& s = data->carSpec;
       tm->finishPos = s.finishPos;
       tm->halfWidth = s.halfWidth;
       tm->frontLength = s.frontLength;

@@ -29,11 +29,11 @@
 #include "audio/SoundManager.h"
 #include "audio/SoundScene.h"
 #include "car/CarMover.h"
-#include "content/Content.h"
-#include "content/cars/CarDesign.h"
-#include "content/cars/CarPrefabs.h"
-#include "content/sounds/SoundLibrary.h"
-#include "content/traffic/TrafficCar.h"
+#include "scenes/Content.h"
+#include "assets/cars/CarDesign.h"
+#include "scenes/CarPrefabs.h"
+#include "assets/sounds/SoundLibrary.h"
+#include "assets/traffic/TrafficCar.h"
 #include "core/GameRegistry.h"
 #include "core/Saver.h"
 #include "platform/audio/Audio.h"
@@ -120,7 +120,7 @@ class SoundManagerTest : public ::testing::Test {
     engine.reset();
     eng::Audio::shutdown();
     eng::Prefs::set(nullptr);
-    content::registerFlowScenes();  // the real menus again
+    scenes::registerFlowScenes();  // the real menus again
     resetGameRegistry();
   }
 
@@ -253,7 +253,7 @@ TEST_F(SoundManagerTest, TrafficSirensGetTheWailOrOnAPoliceCarTheYelp) {
   ASSERT_NE(sm, nullptr);
   for (const bool police : {false, true}) {
     eng::GameObject* car = engine->scene().create(police ? "police" : "ambulance");
-    car->add<content::traffic::TrafficCarData>()->carSpec.isPolice = police;
+    car->add<assets::traffic::TrafficCarData>()->carSpec.isPolice = police;
     auto* siren = engine->scene().create("siren", car)->add<eng::AudioSource>();
     siren->setPlayOnAwake(false);
     sm->setAudioAmbulanceSiren(siren);
@@ -419,7 +419,7 @@ TEST_F(SoundManagerTest, MusicFadesRunInRealTimeWhileTheOtherFadesWaitForTheGame
   GSM::selectedLevel = Level::RAINY;
   SoundManager* sm = load(kRunScene);
   ASSERT_NE(sm, nullptr);
-  const auto& lib = content::sounds::SoundLibrary::get();
+  const auto& lib = assets::sounds::SoundLibrary::get();
   sm->setCarHornSound(lib.clip("horn/car/1"));
   for (const bool ai : {false, true}) {
     sm->setCarEngineSound(lib.clip("engine/v8"), ai);
@@ -497,7 +497,7 @@ TEST_F(SoundManagerTest, MusicFadesRunInRealTimeWhileTheOtherFadesWaitForTheGame
 // ==== Every car has an engine of its kind ===========================================================
 
 TEST_F(SoundManagerTest, EveryPlayerCarGetsAnEngineAndHornThatExist) {
-  using content::cars::BodyStyle;
+  using assets::cars::BodyStyle;
   struct Kind {
     BodyStyle style;
     const char* engine;
@@ -507,20 +507,20 @@ TEST_F(SoundManagerTest, EveryPlayerCarGetsAnEngineAndHornThatExist) {
                         Kind{BodyStyle::Pickup, "engine/v8"}, Kind{BodyStyle::Van, "engine/diesel"}})
     EXPECT_STREQ(audio::engineClipFor(k.style), k.engine);
 
-  content::registerAll();
+  scenes::registerAll();
   audio::addCarSoundHook();
   std::set<std::string> engines;
-  for (const content::cars::CarDesign& d : content::cars::allDesigns()) {
-    ASSERT_TRUE(content::sounds::SoundLibrary::has(audio::engineClipFor(d.style))) << d.key;
-    ASSERT_TRUE(content::sounds::SoundLibrary::has(audio::hornClipFor(d.style))) << d.key;
+  for (const assets::cars::CarDesign& d : assets::cars::allDesigns()) {
+    ASSERT_TRUE(assets::sounds::SoundLibrary::has(audio::engineClipFor(d.style))) << d.key;
+    ASSERT_TRUE(assets::sounds::SoundLibrary::has(audio::hornClipFor(d.style))) << d.key;
     engines.insert(audio::engineClipFor(d.style));
   }
   EXPECT_GE(engines.size(), 3u) << "the garage should not sound all alike";
 
   // Built from its template, the car carries them.
-  const content::cars::CarDesign* daily = content::cars::findDesign(content::cars::DAILY_CAR_KEY);
+  const assets::cars::CarDesign* daily = assets::cars::findDesign(assets::cars::DAILY_CAR_KEY);
   ASSERT_NE(daily, nullptr);
-  eng::GameObject* car = content::cars::buildCar(engine->scene(), *daily);
+  eng::GameObject* car = assets::cars::buildCar(engine->scene(), *daily);
   auto* mover = car->getInChildren<CarMover>(true);
   ASSERT_NE(mover, nullptr);
   ASSERT_NE(mover->engineSound, nullptr);
@@ -614,7 +614,7 @@ TEST_F(SoundManagerTest, WaveDriverHearsTheEngineRiseWithTheRpm) {
       ASSERT_FALSE(device.silent()) << "the wave driver did not open: " << device.backendName();
       SoundManager* sm = load(kRunScene);
       ASSERT_NE(sm, nullptr);
-      sm->setCarEngineSound(content::sounds::SoundLibrary::get().clip("engine/v8"), false);
+      sm->setCarEngineSound(assets::sounds::SoundLibrary::get().clip("engine/v8"), false);
       sm->setCarEngineVolume(0.8f, false);
       sm->setCarEnginePitch(1.0f + rpm / kMaxRpm, false);  // what the car gives every step
       sm->playCarEngine(false);

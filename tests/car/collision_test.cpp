@@ -18,11 +18,11 @@
 #include "car/CarCrashedMover.h"
 #include "car/CarLinks.h"
 #include "car/CarMover.h"
-#include "content/cars/CarDesign.h"
-#include "content/cars/CarPrefabs.h"
-#include "content/effects/CrashEffects.h"
-#include "content/effects/Effects.h"
-#include "content/traffic/TrafficCar.h"
+#include "assets/cars/CarDesign.h"
+#include "scenes/CarPrefabs.h"
+#include "scenes/effects/CrashEffects.h"
+#include "scenes/effects/Effects.h"
+#include "assets/traffic/TrafficCar.h"
 #include "core/GameRegistry.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
@@ -108,7 +108,7 @@ class CollisionRig : public ::testing::Test {
     bank = owned.get();
     eng::Audio::use(std::make_unique<eng::AudioDevice>(std::move(owned)));
     eng::Random::seed(5150);
-    content::effects::registerCrashEffects();
+    scenes::effects::registerCrashEffects();
     build();
   }
   ~CollisionRig() override {
@@ -629,7 +629,7 @@ TEST_F(CollisionRig, AIDetectorTakesTheSummonedOpponent) {
   EXPECT_EQ(ai->carMover, mover);
   EXPECT_EQ(ai->carTransform, &npc->transform());
   EXPECT_NE(ai->soundManager, nullptr);
-  EXPECT_EQ(ai->smokeSprite, content::effects::CRASH_SMOKE);
+  EXPECT_EQ(ai->smokeSprite, scenes::effects::CRASH_SMOKE);
 }
 
 // --- Assembly --------------------------------------------------------------------------------------
@@ -666,10 +666,10 @@ TEST(CollisionAssembly, PlayerCarGetsItsCollisionPartsOffAndThePoliceCarItsSiren
 // The real car models against the real traffic models: squarely behind, a touch reaches the
 // tail volume first, never a side.
 TEST(CollisionRealCars, SquarelyBehindATrafficCarIsABackHit) {
-  content::cars::registerPlayerCars();
-  content::effects::registerEffects();
-  content::traffic::registerTrafficTemplates();
-  content::effects::registerCrashEffects();
+  assets::cars::registerPlayerCars();
+  scenes::effects::registerEffects();
+  assets::traffic::registerTrafficTemplates();
+  scenes::effects::registerCrashEffects();
   struct Case {
     float v;
     bool crash;
@@ -680,13 +680,13 @@ TEST(CollisionRealCars, SquarelyBehindATrafficCarIsABackHit) {
     eng::Engine engine;
     eng::Scene& scene = engine.scene();
     scene.beginBuild();
-    eng::GameObject* root = content::cars::buildCar(scene, content::cars::allDesigns().front());
-    eng::GameObject* body = root->findChild(content::cars::part::BODY);
+    eng::GameObject* root = assets::cars::buildCar(scene, assets::cars::allDesigns().front());
+    eng::GameObject* body = root->findChild(assets::cars::part::BODY);
     ASSERT_NE(body, nullptr);
-    ASSERT_TRUE(body->compareTag(content::cars::part::BODY_TAG));
+    ASSERT_TRUE(body->compareTag(assets::cars::part::BODY_TAG));
     attachCollisionComponents(*body);
     body->get<CarCollisionDetector>()->setEnabled(true);
-    eng::GameObject* t = content::traffic::buildTrafficCar(scene, 2, 0);
+    eng::GameObject* t = assets::traffic::buildTrafficCar(scene, 2, 0);
     ASSERT_NE(t, nullptr);
     TrafficMover* tm = equipTrafficCar(*t);
     scene.endBuild();
@@ -699,7 +699,7 @@ TEST(CollisionRealCars, SquarelyBehindATrafficCarIsABackHit) {
 
     // The player's nose 1 into the tail volume.
     eng::BoxCollider* playerBox = body->get<eng::BoxCollider>();
-    eng::BoxCollider* tail = t->findChild(content::traffic::names::COLLISION_BACK)->get<eng::BoxCollider>();
+    eng::BoxCollider* tail = t->findChild(assets::traffic::names::COLLISION_BACK)->get<eng::BoxCollider>();
     Vec3 pMin, pMax, tMin, tMax;
     playerBox->worldBounds(pMin, pMax);
     tail->worldBounds(tMin, tMax);

@@ -620,7 +620,7 @@ TEST_F(TextLocalization, ReloadWithoutTheCurrentLanguageFallsBackToEnglish) {
 TEST(TextLocalizationData, ShippedTableIsCompleteAndDrawable) {
   eng::Localization loc;
   LogCapture log;
-  ASSERT_TRUE(loc.load(std::filesystem::path(REDLINE_SOURCE_DIR) / "src/content/data/localization.json"));
+  ASSERT_TRUE(loc.load(std::filesystem::path(REDLINE_SOURCE_DIR) / "src/assets/data/localization.json"));
   const std::vector<std::string> required = {"English", "Dutch", "French", "German", "Hungarian", "Italian",
                                              "Polish", "Brazilian_Portuguese", "Russian", "Spanish", "Swedish",
                                              "Turkish"};

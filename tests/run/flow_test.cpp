@@ -416,7 +416,7 @@ TEST_F(RunFlowTest, NoVideoReadyNoOffer) {
 
 TEST_F(RunFlowTest, SponsoredBreakCompletesOrSkips) {
   startRun();  // the HUD's own service: the sponsored break
-  auto* brk = dynamic_cast<content::SponsoredBreak*>(mui->rewardedVideo);
+  auto* brk = dynamic_cast<scenes::SponsoredBreak*>(mui->rewardedVideo);
   ASSERT_NE(brk, nullptr);
   Saver::setTotalMoney(0);
   mui->totalMoney = 500;

@@ -1,4 +1,4 @@
-// A run scene for the run controller's tests: the whole run HUD (content::buildRunHud), a
+// A run scene for the run controller's tests: the whole run HUD (scenes::buildRunHud), a
 // player car whose CarMover is held (the tests set its speed and place it), a traffic spawner
 // without a pool (its cap is what the run controller ramps), a fresh in-memory preference
 // store and hand-stepped frames. The traffic counts as warmed up, so the countdown runs at once.
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "car/CarMover.h"
-#include "content/RunHud.h"
+#include "scenes/RunHud.h"
 #include "core/GameRegistry.h"
 #include "core/Saver.h"
 #include "platform/core/App.h"
@@ -151,7 +151,7 @@ class RunRig : public ::testing::Test {
     eng::GameObject* sp = scene.create("RandomCarSpawner");
     spawner = sp->add<RandomCarSpawner>();
     spawner->setEnabled(false);  // no pool: only its cap matters here
-    mui = content::buildRunHud(scene);
+    mui = scenes::buildRunHud(scene);
     if (withVideo) mui->rewardedVideo = &video;
     scene.endBuild();
     frames(1);

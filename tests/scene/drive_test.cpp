@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "car/CarMover.h"
-#include "content/Content.h"
+#include "scenes/Content.h"
 #include "core/GameRegistry.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
@@ -21,7 +21,7 @@ class DriveTest : public ::testing::Test {
     resetGameRegistry();
     eng::Prefs::set(&prefs);
     eng::Application::setHeadless(true);
-    content::registerAll();
+    scenes::registerAll();
   }
   void TearDown() override { eng::Prefs::set(nullptr); }
 };
@@ -31,7 +31,7 @@ TEST_F(DriveTest, StartUpToASprintRunThatReachesThirdGearBetweenTheEdges) {
   eng::ScriptedInput input;
   engine.setInputSource(&input);
   eng::Scene& scene = engine.scene();
-  ASSERT_TRUE(scene.loadNow(content::startScene()));
+  ASSERT_TRUE(scene.loadNow(scenes::startScene()));
   auto frames = [&](int n) {
     for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
   };

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/Autoplay.h"
-#include "content/Content.h"
+#include "scenes/Content.h"
 #include "core/GameRegistry.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
@@ -23,7 +23,7 @@ struct AutoplayDrive {
   AutoplayDrive() {
     eng::Prefs::set(&prefs);
     eng::Application::setHeadless(true);
-    content::registerAll();
+    scenes::registerAll();
     resetGameRegistry();
   }
   ~AutoplayDrive() { eng::Prefs::set(nullptr); }

@@ -16,7 +16,7 @@
 #include "../support/recording_bank.h"
 #include "car/CarCollisionDetector.h"
 #include "car/CarMover.h"
-#include "content/traffic/TrafficCar.h"
+#include "assets/traffic/TrafficCar.h"
 #include "core/GameRegistry.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
@@ -39,7 +39,7 @@ namespace {
 
 using GSM = GameStateManager;
 using eng::Vec3;
-namespace tr = content::traffic;
+namespace tr = assets::traffic;
 
 constexpr double kStep = 0.02;  // one frame, one physics step
 

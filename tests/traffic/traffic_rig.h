@@ -10,7 +10,7 @@
 
 #include "audio/SoundManager.h"
 #include "car/CarMover.h"
-#include "content/traffic/TrafficCar.h"
+#include "assets/traffic/TrafficCar.h"
 #include "core/GameRegistry.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -27,7 +27,7 @@
 namespace traffic_rig {
 
 using GSM = GameStateManager;
-namespace tr = content::traffic;
+namespace tr = assets::traffic;
 
 class RecordingSound : public SoundManager {
  public:

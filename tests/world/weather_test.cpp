@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "content/cars/CarPrefabs.h"
-#include "content/effects/WeatherEffects.h"
+#include "scenes/CarPrefabs.h"
+#include "scenes/effects/WeatherEffects.h"
 #include "core/GameRegistry.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
@@ -21,7 +21,7 @@
 #include "world/YolManager2.h"
 
 using namespace eng;
-namespace fx = content::effects;
+namespace fx = scenes::effects;
 
 namespace {
 
@@ -185,7 +185,7 @@ class WeatherCarSpray : public WeatherFixture {
     GameObject* car = scene.create("car");
     car->transform().setPosition({10.0f, 0.0f, 500.0f});
     for (int i = 0; i < 4; ++i) {
-      anchors[i] = scene.create(content::cars::part::SNOW_ANCHORS[i], car);
+      anchors[i] = scene.create(assets::cars::part::SNOW_ANCHORS[i], car);
       anchors[i]->transform().setLocalPosition({i % 2 ? 5.0f : -5.0f, 0.3f, i < 2 ? 12.0f : -10.0f});
       anchors[i]->transform().setLocalEulerAngles({0.0f, 7.0f * static_cast<float>(i), 0.0f});
     }
@@ -228,7 +228,7 @@ TEST_F(WeatherCarSpray, SprayByLevelQualityAndDevice) {
     GameStateManager::isMediumDevice = c.medium;
     s.beginBuild();
     GameObject* a[4];
-    for (int i = 0; i < 4; ++i) a[i] = s.create(content::cars::part::SNOW_ANCHORS[i]);
+    for (int i = 0; i < 4; ++i) a[i] = s.create(assets::cars::part::SNOW_ANCHORS[i]);
     auto* m = s.create("CarSnowManager")->add<CarSnowManager>();
     s.endBuild();
     local.frame(kFrame);

@@ -1,0 +1,6 @@
+// Data files built into the executable.
+#pragma once
+
+namespace assets {
+const char* localizationJson();
+}  // namespace assets

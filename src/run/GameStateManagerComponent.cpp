@@ -1,0 +1,157 @@
+#include "run/GameStateManagerComponent.h"
+
+#include <array>
+#include <vector>
+
+#include "car/CarMover.h"
+#include "assets/cars/CarMaterials.h"
+#include "scenes/CarPrefabs.h"
+#include "core/GameRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/render/Components.h"
+#include "platform/render/Materials.h"
+
+namespace {
+
+using GSM = GameStateManager;
+namespace cars = assets::cars;
+
+constexpr const char* EMISSION_FACTOR = "_EmissionFactor";
+// Slot kinds, told by the material's name; the police car's slots 0-3 are in this order.
+constexpr std::array<const char*, 4> KINDS = {"body", "matte", "glass", "krom"};
+
+const char* kindOf(const std::string& materialName) {
+  for (const char* k : KINDS)
+    if (materialName.find(k) != std::string::npos) return k;
+  return nullptr;
+}
+
+bool nightLocation() { return GSM::selectedLevel == Level::CITY_NIGHT || GSM::selectedLevel == Level::RAINY; }
+bool isPolice() { return GSM::selectedCarNo == GSM::POLICE_ID; }
+
+// The object with `tag` in the car's own tree, else anywhere in the scene.
+eng::GameObject* taggedIn(eng::GameObject* root, const char* tag) {
+  if (root) {
+    std::vector<eng::GameObject*> stack{root};
+    while (!stack.empty()) {
+      eng::GameObject* o = stack.back();
+      stack.pop_back();
+      if (o->compareTag(tag)) return o;
+      const auto& kids = o->transform().children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+  }
+  return eng::GameObject::findWithTag(tag);
+}
+
+}  // namespace
+
+bool isChosenColor(const eng::Vec4& c) { return c.a > 0.0f; }
+
+std::string GameStateManagerComponent::carKey() {
+  if (GSM::gameMode == GameMode::DAILY) return cars::DAILY_CAR_KEY;
+  return std::to_string(GSM::selectedCarNo);
+}
+
+std::string GameStateManagerComponent::carResource() { return cars::prefabPath(carKey()); }
+
+void GameStateManagerComponent::awake() {
+  GSM::runSceneCreated();
+  initCar();
+  if (GSM::gameMode == GameMode::POLICE && initAI) initAI(*this);
+}
+
+void GameStateManagerComponent::start() {
+  if (carBody) {
+    carMover = carBody->get<CarMover>();
+    if (carMover) carMover->setEnabled(true);
+    if (startCarComponents) startCarComponents(*carBody);
+  }
+  GSM::runSceneStarted();
+}
+
+void GameStateManagerComponent::initCar() {
+  std::string path = carResource();
+  if (!eng::Resources::hasTemplate(path)) {
+    // A bad saved car id must not leave the player without a car.
+    eng::log::error("car model \"" + path + "\" not found; the run uses " + FALLBACK_CAR);
+    path = FALLBACK_CAR;
+  }
+  ourCar = eng::Resources::instantiate(path, eng::Vec3(0.0f), eng::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  if (!ourCar) return;
+  carBody = taggedIn(ourCar, cars::part::BODY_TAG);
+  // The materials are looked up under the model actually built.
+  const std::string key = path.substr(std::string("carsprefabs/car").size());
+  if (carBody && carBody->get<eng::MeshRenderer>()) {
+    if (nightLocation())
+      applyNightMaterials(key);
+    else
+      applyDayMaterials(key);
+  }
+  // Headlight pool and spot where the car's night lights run (the mover makes its flash
+  // copies from them), tail-lamp glow wherever it is dark.
+  const bool headlights = GSM::selectedLevel == Level::CITY_NIGHT || GSM::canShowFlares();
+  cars::setCarLights(*ourCar, headlights, nightLocation());
+}
+
+void GameStateManagerComponent::applyNightMaterials(const std::string& key) {
+  auto* r = carBody->get<eng::MeshRenderer>();
+  std::vector<std::shared_ptr<eng::Material>> mats = r->materials;
+  const bool rainy = GSM::selectedLevel == Level::RAINY;
+  if (isPolice()) {
+    const std::string m = "_" + std::to_string(GSM::carMaterialNo);
+    for (size_t i = 0; i < KINDS.size() && i < mats.size(); ++i)
+      if (auto night = eng::Materials::get(cars::materialPath(key, std::string(KINDS[i]) + "_n" + m))) mats[i] = night;
+    if (!mats.empty() && mats[0])
+      mats[0]->setFloat(EMISSION_FACTOR, rainy ? RAINY_POLICE_BODY_EMISSION : NIGHT_POLICE_BODY_EMISSION);
+    if (mats.size() > 2 && mats[2])
+      mats[2]->setFloat(EMISSION_FACTOR, rainy ? RAINY_POLICE_GLASS_EMISSION : NIGHT_POLICE_GLASS_EMISSION);
+  } else {
+    for (auto& slot : mats) {
+      if (!slot) continue;
+      const char* kind = kindOf(slot->name);
+      if (!kind) continue;  // lamps and other slots keep their material
+      auto night = eng::Materials::get(cars::materialPath(key, std::string(kind) + "_n"));
+      if (!night) continue;
+      if (std::string(kind) == "body") {
+        if (GSM::gameMode != GameMode::DAILY && isChosenColor(GSM::car_color_body))
+          cars::paintMaterial(*night, GSM::car_color_body);
+        night->setFloat(EMISSION_FACTOR, rainy ? RAINY_BODY_EMISSION : NIGHT_BODY_EMISSION);
+      }
+      slot = night;
+    }
+  }
+  r->materials = mats;
+}
+
+void GameStateManagerComponent::applyDayMaterials(const std::string& key) {
+  auto* r = carBody->get<eng::MeshRenderer>();
+  if (isPolice()) {
+    std::vector<std::shared_ptr<eng::Material>> mats = r->materials;
+    const std::string m = "_d_" + std::to_string(GSM::carMaterialNo);
+    for (size_t i = 0; i < KINDS.size() && i < mats.size(); ++i)
+      if (auto day = eng::Materials::get(cars::materialPath(key, std::string(KINDS[i]) + m))) mats[i] = day;
+    r->materials = mats;
+    return;
+  }
+  if (GSM::gameMode == GameMode::DAILY) return;  // the daily car keeps its own colours
+  // The body renderer's materials are this car's own copies (see the car templates).
+  for (auto& mat : r->materials) {
+    if (!mat) continue;
+    if (mat->name.find("body") != std::string::npos && isChosenColor(GSM::car_color_body))
+      cars::paintMaterial(*mat, GSM::car_color_body);
+    if (mat->name.find("glass") != std::string::npos && isChosenColor(GSM::car_color_glass))
+      cars::paintMaterial(*mat, GSM::car_color_glass);
+  }
+  setTekerMaterialOnlyColor();
+}
+
+void GameStateManagerComponent::setTekerMaterialOnlyColor() {
+  eng::GameObject* wheel = taggedIn(ourCar, cars::part::WHEEL_TAG);
+  if (!wheel) return;
+  auto* r = wheel->get<eng::MeshRenderer>();
+  if (!r || r->materials.empty() || !r->materials[0] || !isChosenColor(GSM::car_color_wheel)) return;
+  cars::paintMaterial(*r->materials[0], GSM::car_color_wheel);
+}

@@ -1,0 +1,19 @@
+// The "scene editor" data: registers every scene and template of the game.
+#pragma once
+
+#include <string>
+
+namespace scenes {
+
+// Registers scenes, templates and resources once per process.
+void registerAll();
+// The scene the game starts in.
+std::string startScene();
+
+// Individual scene groups.
+void registerSampleScene();
+void registerShowcaseScene();
+void registerFlowScenes();
+void registerRunScenes();
+
+}  // namespace scenes

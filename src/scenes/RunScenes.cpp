@@ -1,0 +1,61 @@
+// The six run scenes, one per location: the player car, the road, the camera, the sound
+// manager, the graphics warm-up, the HUD and its driving buttons.
+#include <string>
+
+#include "audio/SoundScene.h"
+#include "car/CameraShakerMover.h"
+#include "scenes/Content.h"
+#include "scenes/RunHud.h"
+#include "scenes/Road.h"
+#include "core/GameRegistry.h"
+#include "run/GameStateManagerComponent.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Components.h"
+#include "traffic/PoliceRadioController.h"
+#include "traffic/RandomCarSpawner.h"
+#include "world/CarSnowManager.h"
+#include "world/LightningFlash.h"
+#include "world/WarmUpGraphics.h"
+#include "world/YolManager2.h"
+
+namespace scenes {
+namespace {
+
+
+void buildRun(eng::Scene& s, Level level) {
+  GameStateManager::selectedLevel = level;
+  world::applyLocationLook(level);
+
+  eng::GameObject* cam = s.create("Main Camera");
+  cam->setTag("MainCamera");
+  auto* c = cam->add<eng::Camera>();
+  c->fieldOfView = 60.0f;
+  c->farClip = 2000.0f;
+  // The chase camera's box is centred where it starts: behind and above the car's start.
+  cam->transform().setPosition({0.0f, 19.0f, -62.0f});
+  cam->add<CameraShakerMover>();
+
+  audio::addSoundManager(s);
+  YolManager2* road = world::buildRoad(s, level, GameStateManager::difficultyMode == DifficultyMode::CIFT_YON, cam);
+  // The second road set waits out of sight until it is first laid; show each of its pieces to
+  // the camera once behind the opening fade, so that meeting it later costs no hitch.
+  auto* warmUp = s.create("WarmUpGraphics")->add<WarmUpGraphics>();
+  for (size_t set = 1; set < road->yolSetleri.size(); ++set)
+    for (eng::Transform* piece : road->yolSetleri[set]->yolParcalari) warmUp->objects.push_back(piece);
+  s.create("GameStateManager")->add<GameStateManagerComponent>();
+  s.create("RandomCarSpawner")->add<RandomCarSpawner>();
+  s.create("PoliceRadioController")->add<PoliceRadioController>();
+  s.create("CarSnowManager")->add<CarSnowManager>();
+  if (level == Level::RAINY) s.create("LightningFlash")->add<LightningFlash>();
+  buildRunHud(s);
+}
+
+}  // namespace
+
+void registerRunScenes() {
+  for (Level l : {Level::SUBURB, Level::DESERT, Level::SNOW, Level::CITY_NIGHT, Level::RAINY, Level::AUTUMN})
+    eng::Scene::registerScene(runSceneFor(l), [l](eng::Scene& s) { buildRun(s, l); });
+}
+
+}  // namespace scenes
