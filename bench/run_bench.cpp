@@ -55,13 +55,13 @@ void BM_RunFrameFullTraffic(benchmark::State& state) {
   f.emplace();
   double restarts = 0.0, trafficFrames = 0.0;
   for (auto _ : state) {
-    if (GameStateManager::gameState != GameState::RUNNING) {
+    if (GameStateManager.gameState != GameState::RUNNING) {
       state.PauseTiming();
       f.reset();
       f.emplace();
       restarts += 1.0;
       state.ResumeTiming();
-      if (GameStateManager::gameState != GameState::RUNNING) {
+      if (GameStateManager.gameState != GameState::RUNNING) {
         state.SkipWithError("the run is not under way after the count-in");
         break;
       }

@@ -57,18 +57,18 @@ std::optional<AutoplayTarget> parseAutoplay(const std::string& arg, std::string&
 }
 
 std::string prepareAutoplay(const AutoplayTarget& t) {
-  GameStateManager::gameMode = t.mode;
-  GameStateManager::difficultyMode = t.difficulty;
-  GameStateManager::selectedLevel = t.level;
+  GameStateManager.gameMode = t.mode;
+  GameStateManager.difficultyMode = t.difficulty;
+  GameStateManager.selectedLevel = t.level;
   if (t.mode == GameMode::DAILY) {
     // The daily run's fixed car, as the mode screen sets it.
-    GameStateManager::carMaxspeed = 74;
-    GameStateManager::carAcceleration = 74;
-    GameStateManager::carHandling = 70;
-    GameStateManager::carBraking = 45;
-    GameStateManager::selectedCarNo = -1;
+    GameStateManager.carMaxspeed = 74;
+    GameStateManager.carAcceleration = 74;
+    GameStateManager.carHandling = 70;
+    GameStateManager.carBraking = 45;
+    GameStateManager.selectedCarNo = -1;
   }
-  GameStateManager::menuToLoad = SceneNames::GAME;
+  GameStateManager.menuToLoad = SceneNames::GAME;
   return SceneNames::MENU_LOADER;
 }
 
@@ -88,7 +88,7 @@ void AutoDriver::poll() {
   if (!spawner_)
     if (eng::GameObject* o = eng::GameObject::find("RandomCarSpawner")) spawner_ = o->get<RandomCarSpawner>();
   CarMover* car = car_.get();
-  if (!car || GameStateManager::gameState != GameState::RUNNING) {
+  if (!car || GameStateManager.gameState != GameState::RUNNING) {
     lastX_ = kNoX;
     press(eng::Key::Up, false);
     press(eng::Key::Down, false);
@@ -128,7 +128,7 @@ void AutoDriver::poll() {
     if (here < 3.0f && settled) {
       // Around the slower car: the side with more time, alternating on ties; two-way runs
       // prefer the oncoming side (it pays), one lane at a time.
-      const bool twoWay = GameStateManager::difficultyMode == DifficultyMode::CIFT_YON;
+      const bool twoWay = GameStateManager.difficultyMode == DifficultyMode::CIFT_YON;
       int best = -1;
       // Any lane that buys more time than this one, but it must buy some.
       float bestTime = std::max(here + 0.5f, 1.2f);

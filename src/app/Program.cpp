@@ -54,7 +54,7 @@ struct AutoplaySession {
   // True once the run has lasted its seconds, or has ended and banked its coins (the tally
   // counts in real time under the frozen game, so it gets a bounded while of real time).
   bool finished(const eng::Scene& scene) {
-    const bool inRun = scene.name() == GameStateManager::getSelectedLevelName();
+    const bool inRun = scene.name() == GameStateManager.getSelectedLevelName();
     if (inRun && runStart < 0.0) runStart = eng::Time::time();
     if (runStart < 0.0) return false;
     if (overAt < 0.0) runSeconds = eng::Time::time() - runStart;
@@ -145,7 +145,7 @@ int runWindowed(const Options& o, const std::string& sceneName, AutoplaySession*
     // LOW quality draws the 3D view at three quarters of the window's resolution (the HUD
     // stays sharp) and lights it per vertex where the meshes allow: on a software renderer
     // the per-pixel and per-triangle costs dominate.
-    const bool low = GameStateManager::gfxQuality == GfxQuality::LOW;
+    const bool low = GameStateManager.gfxQuality == GfxQuality::LOW;
     renderer->setRenderScale(low ? kLowQualityRenderScale : 1.0f);
     renderer->setVertexLighting(low);
     eng::buildRenderFrame(scene, frame, size.width, size.height);
@@ -252,8 +252,8 @@ int run(const Options& o) {
   eng::Application::setHeadless(o.headless);
   if (!o.quality.empty()) {
     // As the settings page would: stored, so the start-up scene reads it back.
-    GameStateManager::gfxQuality = o.quality == "high" ? GfxQuality::HIGH : GfxQuality::LOW;
-    Saver::setGoogleGFXQuality(static_cast<int>(GameStateManager::gfxQuality));
+    GameStateManager.gfxQuality = o.quality == "high" ? GfxQuality::HIGH : GfxQuality::LOW;
+    Saver::setGoogleGFXQuality(static_cast<int>(GameStateManager.gfxQuality));
   }
 
   const int code = o.headless ? runHeadless(o, sceneName, autoplay.get()) : runWindowed(o, sceneName, autoplay.get());

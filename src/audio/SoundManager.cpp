@@ -14,7 +14,6 @@
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 
-using GSM = GameStateManager;
 
 // ---- Volumes -----------------------------------------------------------------------------
 
@@ -111,7 +110,7 @@ void SoundManager::awake() {
     return;
   }
   startInGameMusic();
-  if (GSM::selectedLevel == Level::RAINY && audioRain) {
+  if (GameStateManager.selectedLevel == Level::RAINY && audioRain) {
     // From silence, so that the rain comes in gently with the scene.
     audioRain->setVolume(0.0f);
     audioRain->play();
@@ -129,7 +128,7 @@ void SoundManager::startMenuMusic() {
 
 void SoundManager::startInGameMusic() {
   if (!audioSourceInGameMusic || audioSourceInGameMusic->isPlaying()) return;
-  GSM::lastPlayedMusicNo = IN_GAME_MUSIC_NO;
+  GameStateManager.lastPlayedMusicNo = IN_GAME_MUSIC_NO;
   startRoutine(fadeInMusic("music/" + std::to_string(IN_GAME_MUSIC_NO),
                            MUSIC_FADE_IN_TIME));
 }
@@ -342,7 +341,7 @@ void SoundManager::silence(eng::AudioSource* src) {
 
 void SoundManager::fadeOutCarSounds(float seconds) {
   tweenVolume(audioCarEngine, 0.0f, seconds, false, [](SoundManager& m) { m.pauseMotor(false); });
-  if (GSM::gameMode == GameMode::POLICE)
+  if (GameStateManager.gameMode == GameMode::POLICE)
     tweenVolume(audioAICarEngine.get(), 0.0f, seconds, false, [](SoundManager& m) { m.pauseMotor(true); });
   tweenVolume(audioCarHorn, 0.0f, seconds, false, [](SoundManager& m) { m.stopCarHorn(); });
   tweenVolume(audioOurAmbulanceSiren, 0.0f, seconds, false,
@@ -359,7 +358,7 @@ void SoundManager::fadeInAllSounds(float seconds) {
     if (!audioCarEngine->isPlaying()) audioCarEngine->play();
     tweenVolume(audioCarEngine, volumeFor(Channel::CarEngine), seconds, false);
   }
-  if (eng::AudioSource* ai = audioAICarEngine.get(); ai && GSM::gameMode == GameMode::POLICE) {
+  if (eng::AudioSource* ai = audioAICarEngine.get(); ai && GameStateManager.gameMode == GameMode::POLICE) {
     if (!ai->isPlaying()) ai->play();
     tweenVolume(ai, volumeFor(Channel::AICarEngine), seconds, false);
   }
@@ -387,7 +386,7 @@ void SoundManager::fadeInAll(float seconds) {
 }
 
 void SoundManager::stopAllSounds() {
-  if (GSM::gameMode == GameMode::POLICE) silence(audioAICarEngine.get());
+  if (GameStateManager.gameMode == GameMode::POLICE) silence(audioAICarEngine.get());
   silence(audioCarEngine);
   if (audioOurAmbulanceSiren) {
     scene().tweens().cancelAll(&audioOurAmbulanceSiren->gameObject());

@@ -60,7 +60,7 @@ SoundManager* addSoundManager(eng::Scene& s) {
   eng::AudioSource* radio = addSource(s, root, "audioPoliceRadio");
   eng::AudioSource* thunder = addSource(s, root, "audioThunder");
   eng::AudioSource* music = addSource(s, root, "audioSourceInGameMusic", "", true);
-  eng::AudioSource* rain = GameStateManager::selectedLevel == Level::RAINY
+  eng::AudioSource* rain = GameStateManager.selectedLevel == Level::RAINY
                                ? addSource(s, root, "audioRain", "rain", true)
                                : nullptr;
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-using GSM = GameStateManager;
 
 // Follow distance: the minimum at speed 50, growing by 1 per 18 speed units up to 5 more.
 constexpr float BASE_CAMERA_DISTANCE = 60.0f;
@@ -72,7 +71,7 @@ void CameraShakerMover::awake() {
   } else {
     makeSpeedLines();
   }
-  speedLinesObject_->setActive(GSM::gfxQuality != GfxQuality::LOW);
+  speedLinesObject_->setActive(GameStateManager.gfxQuality != GfxQuality::LOW);
 }
 
 // Two streak emitters beside the view, in the camera's own space so they travel with it.
@@ -135,7 +134,7 @@ void CameraShakerMover::lateUpdate() {
     shakeDuration -= dt;
     if (shakeDuration < 0.0f) isShaking = false;
   }
-  if (GSM::gfxQuality != GfxQuality::LOW && curCarSpeed > VIBRATION_SPEED && GSM::carState != CarState::CRASHED)
+  if (GameStateManager.gfxQuality != GfxQuality::LOW && curCarSpeed > VIBRATION_SPEED && GameStateManager.carState != CarState::CRASHED)
     shakeStep(dt, VIBRATION_FACTOR, VIBRATION_BOX, VIBRATION_BOX);
   driveSpeedLines();
 }
@@ -147,7 +146,7 @@ void CameraShakerMover::follow(float dt) {
 
   targetAngleYPos = std::abs(targetAngleY) / YAW_DISTANCE_DIVISOR;  // last frame's yaw
   // While crashed the camera runs on at the car's last speed and lets the car fall behind.
-  if (GSM::carState != CarState::CRASHED) {
+  if (GameStateManager.carState != CarState::CRASHED) {
     carCameraDistance = carMover->getPosZ() - p.z;
     const float lo = minCameraDistance + targetAngleYPos;
     const float hi = maxCameraDistance + targetAngleYPos;
@@ -183,7 +182,7 @@ void CameraShakerMover::shakeStep(float dt, float factor, float hx, float hy) {
 
 void CameraShakerMover::driveSpeedLines() {
   if (!speedLinesObject_->activeInHierarchy()) return;
-  const bool crashed = GSM::carState == CarState::CRASHED;
+  const bool crashed = GameStateManager.carState == CarState::CRASHED;
   const float strength =
       crashed ? 0.0f : std::clamp((curCarSpeed - SPEED_LINES_FROM) / (SPEED_LINES_FULL - SPEED_LINES_FROM), 0.0f, 1.0f);
   for (eng::ParticleSystem* p : speedLines_) p->emissionRate = SPEED_LINES_RATE * strength;

@@ -23,7 +23,6 @@
 
 namespace {
 
-using GSM = GameStateManager;
 using Self = CarCollisionDetector;
 
 constexpr float CRASH_SHAKE_AMOUNT = 7.0f;
@@ -104,7 +103,7 @@ void CarCollisionDetector::onTriggerEnter(eng::BoxCollider& other) {
     return;
   }
   TrafficMover* traffic = trafficOf(car);
-  if (!traffic || !carMover || GSM::carState != CarState::GOING) return;
+  if (!traffic || !carMover || GameStateManager.carState != CarState::GOING) return;
   const std::string& side = other.tag();
   const float s = traffic->getSpeed();
   const int d = traffic->getDirection();
@@ -129,7 +128,7 @@ void CarCollisionDetector::onTriggerStay(eng::BoxCollider& other) {
   if (isSide(side)) {
     carMover->curSpeed -= SCRAPE_SPEED_LOSS * eng::Time::deltaTime();
     carMover->resetRotation();
-  } else if (side == COLLISION_BACK && GSM::carState != CarState::CRASHED && GSM::carState != CarState::BLINKING) {
+  } else if (side == COLLISION_BACK && GameStateManager.carState != CarState::CRASHED && GameStateManager.carState != CarState::BLINKING) {
     // The player cannot drive through the car ahead: it is held just below that car's speed.
     carMover->curSpeed = std::max(0.0f, std::min(carMover->curSpeed, traffic->getSpeed() - HELD_BELOW_AHEAD));
   }
@@ -137,14 +136,14 @@ void CarCollisionDetector::onTriggerStay(eng::BoxCollider& other) {
 
 void CarCollisionDetector::onTriggerExit(eng::BoxCollider& other) {
   if (carMover) carMover->curStrafeSpeed = carMover->baseStrafeSpeed;
-  if (trafficOf(carOf(other)) && GSM::carHitState == CarHitState::TINY_HIT_SIDE && isSide(other.tag()))
-    GSM::carHitState = CarHitState::NONE;
+  if (trafficOf(carOf(other)) && GameStateManager.carHitState == CarHitState::TINY_HIT_SIDE && isSide(other.tag()))
+    GameStateManager.carHitState = CarHitState::NONE;
 }
 
 void CarCollisionDetector::crash(TrafficMover& traffic, const std::string& side, float v, float s, int d) {
-  GSM::carState = CarState::CRASHED;
-  ++GSM::timesCrashed;
-  GSM::crashedOnce = true;
+  GameStateManager.carState = CarState::CRASHED;
+  ++GameStateManager.timesCrashed;
+  GameStateManager.crashedOnce = true;
   shake(CRASH_SHAKE_AMOUNT, v * CRASH_SHAKE_PER_SPEED + CRASH_SHAKE_BASE);
   makeSmoke(side);
   if (soundManager) soundManager->playCrashAudio(v - s);
@@ -173,7 +172,7 @@ void CarCollisionDetector::sideHit(TrafficMover& traffic, bool left) {
   }
   carMover->resetRotation();
   carMover->curSpeed -= SCRAPE_SPEED_LOSS * eng::Time::deltaTime();
-  GSM::carHitState = CarHitState::TINY_HIT_SIDE;
+  GameStateManager.carHitState = CarHitState::TINY_HIT_SIDE;
 }
 
 void CarCollisionDetector::backHit(TrafficMover& traffic) {
@@ -248,7 +247,7 @@ void CarCollisionDetector::blinkStep(float dt) {
     if (carBoxCollider) carBoxCollider->setEnabled(true);
     curBlinkNo = 0;
     curBlinkTimer = 0.0f;
-    GSM::carState = CarState::GOING;
+    GameStateManager.carState = CarState::GOING;
     if (ambulanceController) ambulanceController->blinkFinished();
   }
 }
@@ -266,16 +265,16 @@ void CarCollisionDetector::crawlReset() {
 eng::Routine CarCollisionDetector::resetRoutine() {
   co_await eng::seconds(RESET_DELAY);
   // A finished run leaves the car where it crashed, except in the daily run.
-  if (GSM::gameMode != GameMode::DAILY && GSM::gameState == GameState::FINISHED) co_return;
+  if (GameStateManager.gameMode != GameMode::DAILY && GameStateManager.gameState == GameState::FINISHED) co_return;
   if (carCrashedMover) carCrashedMover->setEnabled(false);
   if (carMover) {
     carMover->setEnabled(true);
     carMover->resetCar();
   }
-  GSM::carHitState = CarHitState::NONE;
+  GameStateManager.carHitState = CarHitState::NONE;
   blinkCarOn = true;
-  GSM::carState = CarState::BLINKING;
-  GSM::leftExtraLife = false;
+  GameStateManager.carState = CarState::BLINKING;
+  GameStateManager.leftExtraLife = false;
   if (ambulanceController) ambulanceController->blinkStarted();
 }
 

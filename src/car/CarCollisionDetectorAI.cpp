@@ -9,7 +9,7 @@
 CarCollisionDetectorAI::CarCollisionDetectorAI() : smokeSprite(scenes::effects::CRASH_SMOKE) {}
 
 void CarCollisionDetectorAI::start() {
-  carMover = GameStateManager::activeAIMover.get();
+  carMover = GameStateManager.activeAIMover.get();
   carTransform = carMover ? &carMover->transform() : &transform();
   if (auto* o = eng::GameObject::find("SoundManager")) soundManager = o->get<SoundManager>();
 }

@@ -20,7 +20,6 @@
 
 namespace {
 
-using GSM = GameStateManager;
 
 // The gear table, indexed by gear (1..7; slot 0 unused). The bottom speeds of gears 2..7 are
 // scaled by powerConstant when the car is created (speedAtGear2..7); gear 1 always starts at 25.
@@ -83,7 +82,7 @@ void showRenderers(eng::GameObject* o, bool on) {
 }
 
 bool nightLights() {
-  return GSM::selectedLevel == Level::CITY_NIGHT || GSM::canShowFlares();
+  return GameStateManager.selectedLevel == Level::CITY_NIGHT || GameStateManager.canShowFlares();
 }
 
 }  // namespace
@@ -108,9 +107,9 @@ void CarMover::awake() {
   halfScreenHeightForBrake = static_cast<float>(eng::Screen::height()) * BRAKE_ZONE_HEIGHT;
   halfScreenHeightForGas = static_cast<float>(eng::Screen::height()) * GAS_ZONE_HEIGHT;
   carTransform = &transform();
-  calibOffset = GSM::accOffset;
+  calibOffset = GameStateManager.accOffset;
   if (!isAI) {
-    Globals::timesHornUsed = 0;
+    Globals.timesHornUsed = 0;
     leftStop = gameObject().findDeep("stop_lights");
     middleStop = gameObject().findDeep("stop_middle");
   }
@@ -158,11 +157,11 @@ void CarMover::myStart() {
 
   if (!isAI) {
     curSpeed = baseSpeed;
-    maxSpeed = GSM::getMaxSpeed();
-    baseAcceleration = GSM::getAcceleration();
-    baseStrafeSpeed = GSM::getBaseStrafeSpeed();
-    braking = GSM::getBraking();
-    canBurnOut = GSM::carAcceleration > BURN_OUT_LEVEL;
+    maxSpeed = GameStateManager.getMaxSpeed();
+    baseAcceleration = GameStateManager.getAcceleration();
+    baseStrafeSpeed = GameStateManager.getBaseStrafeSpeed();
+    braking = GameStateManager.getBraking();
+    canBurnOut = GameStateManager.carAcceleration > BURN_OUT_LEVEL;
   } else {
     startOpponent();
   }
@@ -233,10 +232,10 @@ void CarMover::update() {
   else
     readPlayerInput();
 
-  if (GSM::gameState == GameState::RUNNING) applyPedals(dt);
+  if (GameStateManager.gameState == GameState::RUNNING) applyPedals(dt);
 
-  if (!isAI ? GSM::carHitState == CarHitState::TINY_HIT_TO_BACK
-            : GSM::aiCarHitState == CarHitState::TINY_HIT_FROM_BACK)
+  if (!isAI ? GameStateManager.carHitState == CarHitState::TINY_HIT_TO_BACK
+            : GameStateManager.aiCarHitState == CarHitState::TINY_HIT_FROM_BACK)
     vertical = -1.0f;
 
   if (curSpeed > baseSpeed && !changingGear) curSpeed -= DRAG * dt;
@@ -256,7 +255,7 @@ void CarMover::update() {
 void CarMover::readPlayerInput() {
   using eng::Input;
   using eng::Key;
-  if (GSM::joystickConnected) {
+  if (GameStateManager.joystickConnected) {
     gasPressed = Input::getButton("Gas");
     brakePressed = Input::getButton("Brake1") || Input::getButton("Brake2");
     const bool horn = Input::getButton("Horn");
@@ -266,7 +265,7 @@ void CarMover::readPlayerInput() {
       turnSelektorOn(false);
     hornHeld_ = horn;
   }
-  if (GSM::accelerationMode == AccelerationMode::AUTO) gasPressed = true;
+  if (GameStateManager.accelerationMode == AccelerationMode::AUTO) gasPressed = true;
 
   // Any arrow key switches the steering to the steer buttons' mode.
   struct ArrowKey {
@@ -280,19 +279,19 @@ void CarMover::readPlayerInput() {
   for (const ArrowKey& a : ARROWS) {
     if (Input::getKeyDown(a.key)) {
       this->*a.flag = true;
-      GSM::controllerMode = ControllerMode::TOUCH;
+      GameStateManager.controllerMode = ControllerMode::TOUCH;
     }
     if (Input::getKeyUp(a.key)) {
       this->*a.flag = false;
-      GSM::controllerMode = ControllerMode::TOUCH;
+      GameStateManager.controllerMode = ControllerMode::TOUCH;
     }
   }
 
-  if (GSM::joystickConnected) {
+  if (GameStateManager.joystickConnected) {
     horizontal = Input::getAxis("Horizontal");
     return;
   }
-  switch (GSM::controllerMode) {
+  switch (GameStateManager.controllerMode) {
     case ControllerMode::TILT:
       horizontal = std::clamp((Input::acceleration().x - calibOffset) * sensH, -1.0f, 1.0f);
       break;
@@ -314,11 +313,11 @@ void CarMover::readPlayerInput() {
 }
 
 void CarMover::applyPedals(float dt) {
-  const CarState state = isAI ? GSM::aiCarState : GSM::carState;
+  const CarState state = isAI ? GameStateManager.aiCarState : GameStateManager.carState;
   if (brakePressed) {
     if (curSpeed > baseSpeed) {
       // The player's brake bites harder at low speed: full braking up to twice baseSpeed.
-      if (!isAI) braking = GSM::getBraking() * baseSpeed / std::max(curSpeed * 0.5f, baseSpeed);
+      if (!isAI) braking = GameStateManager.getBraking() * baseSpeed / std::max(curSpeed * 0.5f, baseSpeed);
       vertical = -1.0f;
       curSpeed = std::max(curSpeed - braking * dt, baseSpeed);
       brakeToSkid = true;
@@ -376,7 +375,7 @@ void CarMover::applyTilts(float dt) {
   oneArkayaTilt = vertical * oneArkayaYatmaAcisi;
   yanaTilt = horizontal * yanaYatmaAcisi;
   // A side scrape holds the body straight. (A defeated opponent spins by its own angle.)
-  const bool sideHit = GSM::carHitState == CarHitState::TINY_HIT_SIDE;
+  const bool sideHit = GameStateManager.carHitState == CarHitState::TINY_HIT_SIDE;
   donmeTilt = sideHit ? 0.0f : horizontal * donmeAcisi;
   targetRotation = eng::quatFromEuler(eng::Vec3(defaultOneEgiklik - oneArkayaTilt, donmeTilt, yanaTilt));
   if (!sideHit)
@@ -397,7 +396,7 @@ void CarMover::fixedUpdate() {
 }
 
 void CarMover::readTouchZones() {
-  if (GSM::controllerMode != ControllerMode::TILT || GSM::accelerationMode != AccelerationMode::MANUAL) return;
+  if (GameStateManager.controllerMode != ControllerMode::TILT || GameStateManager.accelerationMode != AccelerationMode::MANUAL) return;
   gasPressed = false;
   brakePressed = false;
   for (const eng::Touch& t : eng::Input::touches()) {
@@ -406,7 +405,7 @@ void CarMover::readTouchZones() {
     if (t.position.x > halfScreenWidth && t.position.y < halfScreenHeightForGas) gasPressed = true;
   }
   // A press is counted once when the pedal goes down, not once per physics step it is held.
-  if (brakePressed && !brakeZoneHeld_ && GSM::gameState == GameState::RUNNING) ++GSM::timesBrakePressed;
+  if (brakePressed && !brakeZoneHeld_ && GameStateManager.gameState == GameState::RUNNING) ++GameStateManager.timesBrakePressed;
   brakeZoneHeld_ = brakePressed;
 }
 
@@ -500,7 +499,7 @@ eng::Routine CarMover::skidBothRoutine() {
 void CarMover::turnSelektorOn(bool isOn) { startRoutine(selektorRoutine(isOn)); }
 
 eng::Routine CarMover::selektorRoutine(bool isOn) {
-  if (GSM::selektorEnabled) {
+  if (GameStateManager.selektorEnabled) {
     if (nightLights()) {
       showRenderers(cloneFarLights, isOn);
       showRenderers(cloneLightGround, isOn);
@@ -514,7 +513,7 @@ eng::Routine CarMover::selektorRoutine(bool isOn) {
       if (spotLight) spotLight->setEnabled(isOn);
     }
   }
-  if (GSM::hornEnabled) turnHornOn(isOn);
+  if (GameStateManager.hornEnabled) turnHornOn(isOn);
   if (!isOn || !randomCarSpawner) co_return;
 
   TrafficCarLink* ahead = randomCarSpawner->getTrafficAhead(getCurLaneNo(), getPosZ(), frontLength,
@@ -529,10 +528,10 @@ eng::Routine CarMover::selektorRoutine(bool isOn) {
 void CarMover::tinyHitFront() { startRoutine(tinyHitFrontRoutine()); }
 
 eng::Routine CarMover::tinyHitFrontRoutine() {
-  if (GSM::carHitState == CarHitState::TINY_HIT) co_return;
-  GSM::carHitState = CarHitState::TINY_HIT;
+  if (GameStateManager.carHitState == CarHitState::TINY_HIT) co_return;
+  GameStateManager.carHitState = CarHitState::TINY_HIT;
   co_await eng::seconds(TINY_HIT_TIME);
-  GSM::carHitState = CarHitState::NONE;
+  GameStateManager.carHitState = CarHitState::NONE;
 }
 
 // --- Road edges, lights, flashes, resets ------------------------------------------------------
@@ -594,7 +593,7 @@ void CarMover::resetRotation() { carTransform->setLocalRotation(eng::Quat(1.0f, 
 
 void CarMover::resetCar() {
   resetPosition();
-  GSM::carHitState = CarHitState::NONE;
+  GameStateManager.carHitState = CarHitState::NONE;
   curGear = 1;
   curSpeed = baseSpeed;
   curStrafeSpeed = baseStrafeSpeed;

@@ -15,7 +15,6 @@
 
 namespace {
 
-using GSM = GameStateManager;
 
 constexpr const char* SKID_LEFT = "skidmark_left";
 constexpr const char* SKID_RIGHT = "skidmark_right";
@@ -77,7 +76,7 @@ void SkidManager::start() {
   canSkidSmoke = true;
   canSkidSound = true;
   if (isAI) {
-    carMover = GSM::activeAIMover.get();
+    carMover = GameStateManager.activeAIMover.get();
     if (!carMover) carMover = gameObject().getInParent<CarMover>();
   } else if (eng::GameObject* body = eng::GameObject::findWithTag("vcontroller")) {
     carMover = body->get<CarMover>();
@@ -174,7 +173,7 @@ void SkidManager::fixedUpdate() {
   carSpeed = carMover->getSpeed();
   const double now = eng::Time::time();
   updateGates(now);
-  const bool running = GSM::gameState == GameState::RUNNING;
+  const bool running = GameStateManager.gameState == GameState::RUNNING;
   if (running) skidStep(eng::Time::fixedDeltaTime(), now);
   if (!running || !skidding) {
     smokeOn(particleSmokeLeft, false);

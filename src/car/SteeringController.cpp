@@ -22,7 +22,7 @@ void SteeringController::awake() {
 void SteeringController::start() { screenJoystickStartPoint = halfScreenWidth * 0.5f; }
 
 void SteeringController::update() {
-  if (GameStateManager::controllerMode != ControllerMode::ANALOG) return;
+  if (GameStateManager.controllerMode != ControllerMode::ANALOG) return;
   bool touched = false;
   // Every touch counts, whatever its phase; the last one in the list wins.
   for (const eng::Touch& t : eng::Input::touches()) {

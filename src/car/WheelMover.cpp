@@ -88,7 +88,7 @@ void WheelMover::start() {
 }
 
 void WheelMover::initWheelsForAI() {
-  CarMover* suspect = GameStateManager::activeAIMover.get();
+  CarMover* suspect = GameStateManager.activeAIMover.get();
   eng::Transform* body = suspect ? &suspect->transform() : &transform();
   eng::Transform* car = body->parent();
   dummyToFollowFL = childOf(body, AI_MARKER_FL);

@@ -29,4 +29,4 @@ eng::Routine MenuLoader::run() {
   scene().load(sceneAfterLoader());
 }
 
-void GlobalMenuManagerTicker::update() { GlobalMenuManager::tick(eng::Time::realtimeSinceStartup()); }
+void GlobalMenuManagerTicker::update() { GlobalMenuManager.tick(eng::Time::realtimeSinceStartup()); }

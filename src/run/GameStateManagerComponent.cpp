@@ -15,7 +15,6 @@
 
 namespace {
 
-using GSM = GameStateManager;
 namespace cars = assets::cars;
 
 constexpr const char* EMISSION_FACTOR = "_EmissionFactor";
@@ -28,8 +27,8 @@ const char* kindOf(const std::string& materialName) {
   return nullptr;
 }
 
-bool nightLocation() { return GSM::selectedLevel == Level::CITY_NIGHT || GSM::selectedLevel == Level::RAINY; }
-bool isPolice() { return GSM::selectedCarNo == GSM::POLICE_ID; }
+bool nightLocation() { return GameStateManager.selectedLevel == Level::CITY_NIGHT || GameStateManager.selectedLevel == Level::RAINY; }
+bool isPolice() { return GameStateManager.selectedCarNo == GameStateManager.POLICE_ID; }
 
 // The object with `tag` in the car's own tree, else anywhere in the scene.
 eng::GameObject* taggedIn(eng::GameObject* root, const char* tag) {
@@ -51,16 +50,16 @@ eng::GameObject* taggedIn(eng::GameObject* root, const char* tag) {
 bool isChosenColor(const eng::Vec4& c) { return c.a > 0.0f; }
 
 std::string GameStateManagerComponent::carKey() {
-  if (GSM::gameMode == GameMode::DAILY) return cars::DAILY_CAR_KEY;
-  return std::to_string(GSM::selectedCarNo);
+  if (GameStateManager.gameMode == GameMode::DAILY) return cars::DAILY_CAR_KEY;
+  return std::to_string(GameStateManager.selectedCarNo);
 }
 
 std::string GameStateManagerComponent::carResource() { return cars::prefabPath(carKey()); }
 
 void GameStateManagerComponent::awake() {
-  GSM::runSceneCreated();
+  GameStateManager.runSceneCreated();
   initCar();
-  if (GSM::gameMode == GameMode::POLICE && initAI) initAI(*this);
+  if (GameStateManager.gameMode == GameMode::POLICE && initAI) initAI(*this);
 }
 
 void GameStateManagerComponent::start() {
@@ -69,7 +68,7 @@ void GameStateManagerComponent::start() {
     if (carMover) carMover->setEnabled(true);
     if (startCarComponents) startCarComponents(*carBody);
   }
-  GSM::runSceneStarted();
+  GameStateManager.runSceneStarted();
 }
 
 void GameStateManagerComponent::initCar() {
@@ -92,16 +91,16 @@ void GameStateManagerComponent::initCar() {
   }
   // Headlight pool and spot where the car's night lights run (the mover makes its flash
   // copies from them), tail-lamp glow wherever it is dark.
-  const bool headlights = GSM::selectedLevel == Level::CITY_NIGHT || GSM::canShowFlares();
+  const bool headlights = GameStateManager.selectedLevel == Level::CITY_NIGHT || GameStateManager.canShowFlares();
   cars::setCarLights(*ourCar, headlights, nightLocation());
 }
 
 void GameStateManagerComponent::applyNightMaterials(const std::string& key) {
   auto* r = carBody->get<eng::MeshRenderer>();
   std::vector<std::shared_ptr<eng::Material>> mats = r->materials;
-  const bool rainy = GSM::selectedLevel == Level::RAINY;
+  const bool rainy = GameStateManager.selectedLevel == Level::RAINY;
   if (isPolice()) {
-    const std::string m = "_" + std::to_string(GSM::carMaterialNo);
+    const std::string m = "_" + std::to_string(GameStateManager.carMaterialNo);
     for (size_t i = 0; i < KINDS.size() && i < mats.size(); ++i)
       if (auto night = eng::Materials::get(cars::materialPath(key, std::string(KINDS[i]) + "_n" + m))) mats[i] = night;
     if (!mats.empty() && mats[0])
@@ -116,8 +115,8 @@ void GameStateManagerComponent::applyNightMaterials(const std::string& key) {
       auto night = eng::Materials::get(cars::materialPath(key, std::string(kind) + "_n"));
       if (!night) continue;
       if (std::string(kind) == "body") {
-        if (GSM::gameMode != GameMode::DAILY && isChosenColor(GSM::car_color_body))
-          cars::paintMaterial(*night, GSM::car_color_body);
+        if (GameStateManager.gameMode != GameMode::DAILY && isChosenColor(GameStateManager.car_color_body))
+          cars::paintMaterial(*night, GameStateManager.car_color_body);
         night->setFloat(EMISSION_FACTOR, rainy ? RAINY_BODY_EMISSION : NIGHT_BODY_EMISSION);
       }
       slot = night;
@@ -130,20 +129,20 @@ void GameStateManagerComponent::applyDayMaterials(const std::string& key) {
   auto* r = carBody->get<eng::MeshRenderer>();
   if (isPolice()) {
     std::vector<std::shared_ptr<eng::Material>> mats = r->materials;
-    const std::string m = "_d_" + std::to_string(GSM::carMaterialNo);
+    const std::string m = "_d_" + std::to_string(GameStateManager.carMaterialNo);
     for (size_t i = 0; i < KINDS.size() && i < mats.size(); ++i)
       if (auto day = eng::Materials::get(cars::materialPath(key, std::string(KINDS[i]) + m))) mats[i] = day;
     r->materials = mats;
     return;
   }
-  if (GSM::gameMode == GameMode::DAILY) return;  // the daily car keeps its own colours
+  if (GameStateManager.gameMode == GameMode::DAILY) return;  // the daily car keeps its own colours
   // The body renderer's materials are this car's own copies (see the car templates).
   for (auto& mat : r->materials) {
     if (!mat) continue;
-    if (mat->name.find("body") != std::string::npos && isChosenColor(GSM::car_color_body))
-      cars::paintMaterial(*mat, GSM::car_color_body);
-    if (mat->name.find("glass") != std::string::npos && isChosenColor(GSM::car_color_glass))
-      cars::paintMaterial(*mat, GSM::car_color_glass);
+    if (mat->name.find("body") != std::string::npos && isChosenColor(GameStateManager.car_color_body))
+      cars::paintMaterial(*mat, GameStateManager.car_color_body);
+    if (mat->name.find("glass") != std::string::npos && isChosenColor(GameStateManager.car_color_glass))
+      cars::paintMaterial(*mat, GameStateManager.car_color_glass);
   }
   setTekerMaterialOnlyColor();
 }
@@ -152,6 +151,6 @@ void GameStateManagerComponent::setTekerMaterialOnlyColor() {
   eng::GameObject* wheel = taggedIn(ourCar, cars::part::WHEEL_TAG);
   if (!wheel) return;
   auto* r = wheel->get<eng::MeshRenderer>();
-  if (!r || r->materials.empty() || !r->materials[0] || !isChosenColor(GSM::car_color_wheel)) return;
-  cars::paintMaterial(*r->materials[0], GSM::car_color_wheel);
+  if (!r || r->materials.empty() || !r->materials[0] || !isChosenColor(GameStateManager.car_color_wheel)) return;
+  cars::paintMaterial(*r->materials[0], GameStateManager.car_color_wheel);
 }

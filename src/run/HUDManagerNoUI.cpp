@@ -10,32 +10,31 @@
 #include "platform/core/Input.h"
 #include "run/MUIGame.h"
 
-using GSM = GameStateManager;
 
 void HUDManagerNoUI::start() {
   if (!soundManager)
     if (eng::GameObject* o = eng::GameObject::find("SoundManager")) soundManager = o->get<SoundManager>();
-  eng::Screen::setSleepAllowed(GSM::accelerationMode != AccelerationMode::AUTO);
+  eng::Screen::setSleepAllowed(GameStateManager.accelerationMode != AccelerationMode::AUTO);
   if (!carMover)
     if (eng::GameObject* body = eng::GameObject::findWithTag("vcontroller")) carMover = body->get<CarMover>();
   if (eng::GameObject* music = eng::GameObject::find("MenuMusic"))
     runsound::fadeoutAndDestroy(soundManager, 2.0f, music->get<eng::AudioSource>(), music);
-  GSM::gameState = GameState::STARTING;
-  GSM::gameState = GameState::RUNNING;
+  GameStateManager.gameState = GameState::STARTING;
+  GameStateManager.gameState = GameState::RUNNING;
 
   // Without on-screen buttons there is no stick: only tilt, or touch for everything else.
-  GSM::accelerationMode = Saver::accelerationModeFromText(Saver::getAccelerationMode());
+  GameStateManager.accelerationMode = Saver::accelerationModeFromText(Saver::getAccelerationMode());
   const std::string steering = Saver::getSteeringMode();
-  GSM::controllerMode = (steering.empty() || steering == "TILT") ? ControllerMode::TILT : ControllerMode::TOUCH;
-  if (GSM::accelerationMode == AccelerationMode::MANUAL) gasPressed(false);
+  GameStateManager.controllerMode = (steering.empty() || steering == "TILT") ? ControllerMode::TILT : ControllerMode::TOUCH;
+  if (GameStateManager.accelerationMode == AccelerationMode::MANUAL) gasPressed(false);
   brakePressed(false);
 }
 
 void HUDManagerNoUI::update() {
   if (eng::Input::getKeyDown(eng::Key::Back)) eng::Application::quit();
-  if (GSM::gameState == GameState::RUNNING && GSM::gameMode == GameMode::SPRINT &&
-      GSM::carState == CarState::CRASHED && !GSM::leftExtraLife) {
-    GSM::gameState = GameState::FINISHED;
+  if (GameStateManager.gameState == GameState::RUNNING && GameStateManager.gameMode == GameMode::SPRINT &&
+      GameStateManager.carState == CarState::CRASHED && !GameStateManager.leftExtraLife) {
+    GameStateManager.gameState = GameState::FINISHED;
     startRoutine(finishRun());
   }
 }
@@ -52,5 +51,5 @@ void HUDManagerNoUI::gasPressed(bool pressed) {
 
 void HUDManagerNoUI::brakePressed(bool pressed) {
   if (carMover) carMover->setBrakePressed(pressed);
-  if (pressed && GSM::gameState == GameState::RUNNING) ++GSM::timesBrakePressed;
+  if (pressed && GameStateManager.gameState == GameState::RUNNING) ++GameStateManager.timesBrakePressed;
 }

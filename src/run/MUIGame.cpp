@@ -16,7 +16,6 @@
 #include "platform/ui/Widgets.h"
 #include "traffic/RandomCarSpawner.h"
 
-using GSM = GameStateManager;
 
 // --- Formats -------------------------------------------------------------------------------
 
@@ -77,7 +76,7 @@ void setActive(eng::GameObject* o, bool on) {
   if (o) o->setActive(on);
 }
 
-bool twoWay() { return GSM::difficultyMode == DifficultyMode::CIFT_YON; }
+bool twoWay() { return GameStateManager.difficultyMode == DifficultyMode::CIFT_YON; }
 
 }  // namespace
 
@@ -95,16 +94,16 @@ void MUIGame::fixedUpdate() {
     canUpdateGUITexts = false;
   }
   speed = carMover ? carMover->getSpeed() : 0.0f;
-  if (GSM::gameState == GameState::RUNNING) runStep(dt);
+  if (GameStateManager.gameState == GameState::RUNNING) runStep(dt);
   if (canUpdateGUITexts) refreshHudTexts();
 }
 
 void MUIGame::runStep(float dt) {
-  const GameMode mode = GSM::gameMode;
+  const GameMode mode = GameStateManager.gameMode;
   // Run time for the pause gate of the timed modes; it stands still while paused.
   curTime += dt;
-  if (GSM::carState == CarState::CRASHED && lastCarState_ != CarState::CRASHED) ++crashes_;
-  lastCarState_ = GSM::carState;
+  if (GameStateManager.carState == CarState::CRASHED && lastCarState_ != CarState::CRASHED) ++crashes_;
+  lastCarState_ = GameStateManager.carState;
 
   // Traffic ramp: each extra car waits 13 s times the current cap, up to 11 cars.
   if (activeTrafficNo <= TRAFFIC_RAMP_LAST && mode != GameMode::RELAX && mode != GameMode::POLICE) {
@@ -125,15 +124,15 @@ void MUIGame::runStep(float dt) {
       noGasPressedTimer = 0.0f;
       setActive(hudPanel, false);
       playGameOverScreen();
-      GSM::gameState = GameState::FINISHED;
+      GameStateManager.gameState = GameState::FINISHED;
     }
   }
 
   // A crash with no extra life left ends an endless run.
-  if (mode == GameMode::SPRINT && GSM::carState == CarState::CRASHED && !GSM::leftExtraLife &&
-      GSM::gameState == GameState::RUNNING) {
+  if (mode == GameMode::SPRINT && GameStateManager.carState == CarState::CRASHED && !GameStateManager.leftExtraLife &&
+      GameStateManager.gameState == GameState::RUNNING) {
     waitAndOver();
-    GSM::gameState = GameState::FINISHED;
+    GameStateManager.gameState = GameState::FINISHED;
     setActive(button_pause, false);
     exitButtonReady = false;
   }
@@ -142,7 +141,7 @@ void MUIGame::runStep(float dt) {
   if (mode != GameMode::SPRINT && mode != GameMode::TIME_ATTACK) return;
 
   curMiles += speed * dt / 3600.0f;
-  if (GSM::carState != CarState::CRASHED && speed > SPEED_SCORE_ABOVE)
+  if (GameStateManager.carState != CarState::CRASHED && speed > SPEED_SCORE_ABOVE)
     curScore += speed * speed * speed * 0.000001f / 10.0f;  // once per step, whatever its length
 
   if (comboTimer > 0.0f) {
@@ -157,7 +156,7 @@ void MUIGame::runStep(float dt) {
 
   if (mode == GameMode::SPRINT) {
     const bool beyondCentre =
-        GSM::leftHandTrafficEnabled ? carPosX > OPPOSITE_LANE_X : carPosX < -OPPOSITE_LANE_X;
+        GameStateManager.leftHandTrafficEnabled ? carPosX > OPPOSITE_LANE_X : carPosX < -OPPOSITE_LANE_X;
     karsiSeritBonusuAlabilir = speed >= TOP_SPEED && twoWay() && beyondCentre;
     if (karsiSeritBonusuAlabilir) {
       curOppositeTimer += dt;
@@ -177,7 +176,7 @@ void MUIGame::runStep(float dt) {
     }
   }
 
-  if (speed < TOP_SPEED || GSM::carState == CarState::CRASHED) {
+  if (speed < TOP_SPEED || GameStateManager.carState == CarState::CRASHED) {
     curTopSpeedTimer = 0.0f;
     if (topSpeedIndicatorActive && restsAt(high_speed_panel, topSpeedShownX())) {
       deactivateTopSpeedPanel();
@@ -203,10 +202,10 @@ void MUIGame::runStep(float dt) {
 // pays for the drive and not only for the no-crash bonus.
 void MUIGame::updatePoliceChase(float dt) {
   curMiles += speed * dt / 3600.0f;
-  const PoliceState now = GSM::policeState;
+  const PoliceState now = GameStateManager.policeState;
   if (now == PoliceState::DEAD && lastPoliceState_ != PoliceState::DEAD) suspectNeutralized();
   lastPoliceState_ = now;
-  CarMover* suspect = GSM::activeAIMover.get();
+  CarMover* suspect = GameStateManager.activeAIMover.get();
   if (!suspect || !carMover || now == PoliceState::DEAD) return;
   if (std::fabs(suspect->getPosZ() - carMover->getPosZ()) <= CLOSE_CHASE_DISTANCE) {
     curCloseChaseTime += dt;
@@ -295,7 +294,7 @@ void MUIGame::decreaseScoreModifier() {
 // --- Close overtakes -------------------------------------------------------------------------
 
 void MUIGame::playWow(float posX, float carSpeed) {
-  const GameMode mode = GSM::gameMode;
+  const GameMode mode = GameStateManager.gameMode;
   int points = 100;
   ++curCloseOvertakes;
   int doubled = 200;
@@ -318,7 +317,7 @@ void MUIGame::playWow(float posX, float carSpeed) {
   eng::Vec4 color = wowYellow;
   const int labelNo = curWowTextNo % 4;
   ++curWowTextNo;
-  const bool oppositeSide = GSM::leftHandTrafficEnabled ? carPosX > OPPOSITE_SIDE_X : carPosX < -OPPOSITE_SIDE_X;
+  const bool oppositeSide = GameStateManager.leftHandTrafficEnabled ? carPosX > OPPOSITE_SIDE_X : carPosX < -OPPOSITE_SIDE_X;
   if (twoWay() && mode != GameMode::DAILY && oppositeSide) {
     color = green;
     points = doubled;
@@ -385,8 +384,8 @@ void MUIGame::moveWowLabels(float dt) {
 // --- Best score and tally -----------------------------------------------------------------
 
 void MUIGame::setNewScore() {
-  if (GSM::gameMode != GameMode::RELAX) startTally();
-  if (GSM::gameMode != GameMode::SPRINT) return;
+  if (GameStateManager.gameMode != GameMode::RELAX) startTally();
+  if (GameStateManager.gameMode != GameMode::SPRINT) return;
   paused = true;
   eng::Time::setTimeScale(eng::Time::kPausedScale);
   exitButtonReady = true;
@@ -424,7 +423,7 @@ std::string MUIGame::earnedText(float amount) const {
 }
 
 eng::Routine MUIGame::tally() {
-  const GameMode mode = GSM::gameMode;
+  const GameMode mode = GameStateManager.gameMode;
   const bool police = mode == GameMode::POLICE;
   curMiles = truncHundredths(curMiles);
   if (police) {
@@ -439,7 +438,7 @@ eng::Routine MUIGame::tally() {
   if (police) {
     chase = roundHalfEven(totalCloseChaseTime * MONEY_PER_CLOSE_CHASE);
     totalMoney += miles + totalMoneyFromSuspects + chase;
-    if (!GSM::crashedOnce) totalMoney += static_cast<int>(MONEY_NO_CRASH_BONUS);
+    if (!GameStateManager.crashedOnce) totalMoney += static_cast<int>(MONEY_NO_CRASH_BONUS);
   } else {
     overtakes = roundHalfEven(static_cast<float>(curCloseOvertakes) * MONEY_PER_OVERTAKE);
     top = roundHalfEven(totalTimeAtTopSpeed * MONEY_PER_SPEED);
@@ -465,7 +464,7 @@ eng::Routine MUIGame::tally() {
     co_await countRow(gover_close_chase_time, value_earned_close_chase_time, chase, miles + totalMoneyFromSuspects,
                       false, false);
     setActive(gover_no_crash_bonus, true);
-    if (!GSM::crashedOnce) co_await countNoCrashBonus(miles + totalMoneyFromSuspects + chase);
+    if (!GameStateManager.crashedOnce) co_await countNoCrashBonus(miles + totalMoneyFromSuspects + chase);
   } else {
     co_await countRow(gover_close_overtakes, value_earned_close_overtakes, overtakes, miles, false, false);
     co_await countRow(gover_time_at_top_speed, value_earned_time_at_top_speed, top, miles + overtakes, false, false);
@@ -548,8 +547,8 @@ void MUIGame::resetRunStats() {
   _multiplier = 2.0f;
   activeTrafficNo = randomCarSpawner ? randomCarSpawner->MaxActiveTrafficNo() : 0;
   activeTrafficNoTimer = 0.0f;
-  lastCarState_ = GSM::carState;
-  lastPoliceState_ = GSM::policeState;
+  lastCarState_ = GameStateManager.carState;
+  lastPoliceState_ = GameStateManager.policeState;
 }
 
 RunStats MUIGame::runStats() const {

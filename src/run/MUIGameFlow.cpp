@@ -22,7 +22,6 @@
 #include "traffic/RandomCarSpawner.h"
 #include "world/WarmUpGraphics.h"
 
-using GSM = GameStateManager;
 
 namespace {
 
@@ -48,8 +47,8 @@ void moveBy(eng::GameObject* o, eng::Vec3 by) {
 }
 
 bool timedMode() {
-  return GSM::gameMode == GameMode::TIME_ATTACK || GSM::gameMode == GameMode::DAILY ||
-         GSM::gameMode == GameMode::POLICE;
+  return GameStateManager.gameMode == GameMode::TIME_ATTACK || GameStateManager.gameMode == GameMode::DAILY ||
+         GameStateManager.gameMode == GameMode::POLICE;
 }
 
 }  // namespace
@@ -81,7 +80,7 @@ void MUIGame::start() {
     if (eng::GameObject* o = eng::GameObject::find("WarmUpGraphics")) warmUpGraphics = o->get<WarmUpGraphics>();
 
   layOutStart();
-  GSM::crashedOnce = false;
+  GameStateManager.crashedOnce = false;
   buttonsPanelOpenedWithXPR = false;
   if (xpr) xpr->RefreshBanners(0, 1, false);
   reward_watch = 0;
@@ -103,7 +102,7 @@ void MUIGame::start() {
   startRoutine(countdown());
 
   // An unknown saved steering text keeps the mode the registry has.
-  const ControllerMode steering = Saver::steeringModeFromText(Saver::getSteeringMode()).value_or(GSM::controllerMode);
+  const ControllerMode steering = Saver::steeringModeFromText(Saver::getSteeringMode()).value_or(GameStateManager.controllerMode);
   SwitchSteeringPanelTo(steering, Saver::accelerationModeFromText(Saver::getAccelerationMode()));
 
   setActive(gameOver_All, false);
@@ -165,9 +164,9 @@ void MUIGame::setCountdown(const char* text) {
 }
 
 eng::Routine MUIGame::countdown() {
-  GSM::gameState = GameState::STARTING;
+  GameStateManager.gameState = GameState::STARTING;
   // The traffic pool warms up in front of the camera first (a scene without traffic skips it).
-  while (randomCarSpawner && !Globals::trafficWarmedUp) co_await eng::seconds(0.1);
+  while (randomCarSpawner && !Globals.trafficWarmedUp) co_await eng::seconds(0.1);
   // The scenery warm-up moves road pieces beside the car for a frame each: keep that behind
   // the black screen.
   while (warmUpGraphics && warmUpGraphics->warmingUp()) co_await eng::nextFrame();
@@ -180,19 +179,19 @@ eng::Routine MUIGame::countdown() {
   setCountdown("1");
   co_await eng::seconds(0.5);
   setCountdown("GO!");
-  GSM::gameState = GameState::RUNNING;
+  GameStateManager.gameState = GameState::RUNNING;
   setActive(hudPanel, true);
   co_await eng::seconds(0.7);
   setCountdown(nullptr);
-  Globals::canHideFlares = true;
+  Globals.canHideFlares = true;
 }
 
 void MUIGame::update() {
   moveWowLabels(eng::Time::deltaTime());
   // An arrow key switches the steering to touch (the car does that): the panels follow, and
   // the pedals stay as the keys hold them.
-  if (GSM::controllerMode != shownControllerMode_) showSteeringPanels(GSM::controllerMode, GSM::accelerationMode);
-  const GameState state = GSM::gameState;
+  if (GameStateManager.controllerMode != shownControllerMode_) showSteeringPanels(GameStateManager.controllerMode, GameStateManager.accelerationMode);
+  const GameState state = GameStateManager.gameState;
   if ((state == GameState::RUNNING || state == GameState::FINISHED) && eng::Input::getKeyDown(eng::Key::Back)) {
     if (!closeDialogCallback.empty()) {
       const std::string method = std::exchange(closeDialogCallback, std::string());
@@ -227,7 +226,7 @@ void MUIGame::PressedGas(bool isPressed) {
 
 void MUIGame::PressedBrake(bool isPressed) {
   if (carMover) carMover->setBrakePressed(isPressed);
-  if (isPressed && GSM::gameState == GameState::RUNNING) ++GSM::timesBrakePressed;
+  if (isPressed && GameStateManager.gameState == GameState::RUNNING) ++GameStateManager.timesBrakePressed;
 }
 
 void MUIGame::PressedLeft(bool isPressed) {
@@ -247,12 +246,12 @@ void MUIGame::PressedSelector(bool isPressed) {
 void MUIGame::SwitchSteeringPanelTo(ControllerMode controllerMode, AccelerationMode accelerationMode) {
   const bool manual = accelerationMode == AccelerationMode::MANUAL;
   showSteeringPanels(controllerMode, accelerationMode);
-  GSM::controllerMode = controllerMode;
+  GameStateManager.controllerMode = controllerMode;
   if (manual) {
-    GSM::accelerationMode = AccelerationMode::MANUAL;
+    GameStateManager.accelerationMode = AccelerationMode::MANUAL;
     if (carMover) carMover->setGasPressed(false);
   } else {
-    GSM::accelerationMode = AccelerationMode::AUTO;
+    GameStateManager.accelerationMode = AccelerationMode::AUTO;
   }
   PressedBrake(false);
 }
@@ -298,18 +297,18 @@ void MUIGame::showSteeringPanels(ControllerMode controllerMode, AccelerationMode
 
 void MUIGame::PressedSteeringType() {
   ControllerMode next = ControllerMode::TILT;
-  switch (GSM::controllerMode) {
+  switch (GameStateManager.controllerMode) {
     case ControllerMode::TILT: next = ControllerMode::TOUCH; break;
     case ControllerMode::TOUCH: next = ControllerMode::ANALOG; break;
     case ControllerMode::ANALOG: next = ControllerMode::TILT; break;
   }
-  SwitchSteeringPanelTo(next, GSM::accelerationMode);
+  SwitchSteeringPanelTo(next, GameStateManager.accelerationMode);
 }
 
 void MUIGame::PressedAccelerationType() {
   const AccelerationMode next =
-      GSM::accelerationMode == AccelerationMode::MANUAL ? AccelerationMode::AUTO : AccelerationMode::MANUAL;
-  SwitchSteeringPanelTo(GSM::controllerMode, next);
+      GameStateManager.accelerationMode == AccelerationMode::MANUAL ? AccelerationMode::AUTO : AccelerationMode::MANUAL;
+  SwitchSteeringPanelTo(GameStateManager.controllerMode, next);
 }
 
 // --- Slides and the fader ---------------------------------------------------------------------
@@ -385,7 +384,7 @@ void MUIGame::PressedPause() {
   if (!paused) {
     // Only a running run pauses, once: not while the pause is still sliding open, and not
     // over the game-over screens.
-    if (GSM::gameState != GameState::RUNNING || curMenu != -1 || !pauseGateOpen()) return;
+    if (GameStateManager.gameState != GameState::RUNNING || curMenu != -1 || !pauseGateOpen()) return;
     PauseOpen();
   } else if (curMenu != -1) {
     PauseClose();
@@ -466,8 +465,8 @@ void MUIGame::PauseClose() {
     slideY(options, PAGE_OFFSET, 0.3f, true, [options] { setActive(options, false); });
     Saver::setSoundVolume(runsound::soundVolume());
     Saver::setMusicVolume(runsound::musicVolume());
-    Saver::setSteeringMode(Saver::toText(GSM::controllerMode));
-    Saver::setAccelerationMode(Saver::toText(GSM::accelerationMode));
+    Saver::setSteeringMode(Saver::toText(GameStateManager.controllerMode));
+    Saver::setAccelerationMode(Saver::toText(GameStateManager.accelerationMode));
     eng::Screen::setSleepAllowed(false);
   }
   if (curMenu == 0) {
@@ -496,7 +495,7 @@ eng::Routine MUIGame::resumeCountdown() {
   setCountdown("GO!");
   pauseWithAdmob();
   setActive(hudPanel, true);
-  SwitchSteeringPanelTo(GSM::controllerMode, GSM::accelerationMode);
+  SwitchSteeringPanelTo(GameStateManager.controllerMode, GameStateManager.accelerationMode);
   runsound::fadeInAll(soundManager, PAUSE_FADE);
   co_await eng::realSeconds(0.7);
   setCountdown(nullptr);
@@ -504,7 +503,7 @@ eng::Routine MUIGame::resumeCountdown() {
 }
 
 void MUIGame::onApplicationPause(bool isPaused) {
-  if (GSM::gameState == GameState::RUNNING && !paused) {
+  if (GameStateManager.gameState == GameState::RUNNING && !paused) {
     if (isPaused) PauseOpenFast();
     runsound::stopAllSounds(soundManager);
     runsound::stopMusic(soundManager);
@@ -516,22 +515,22 @@ void MUIGame::onApplicationPause(bool isPaused) {
 
 void MUIGame::PressedRestart() {
   eng::Time::setTimeScale(1.0f);
-  GSM::menuToLoad = SceneNames::RESTART;
+  GameStateManager.menuToLoad = SceneNames::RESTART;
   scene().load(SceneNames::LOADER);
 }
 
 void MUIGame::PressedGarage() {
   eng::Time::setTimeScale(1.0f);
   eng::Screen::setSleepAllowed(true);
-  GSM::menuToLoad = SceneNames::GARAGE;
+  GameStateManager.menuToLoad = SceneNames::GARAGE;
   scene().load(SceneNames::LOADER);
 }
 
 void MUIGame::PressedMainMenu() {
   eng::Time::setTimeScale(1.0f);
-  GSM::isBackFromGame = true;
+  GameStateManager.isBackFromGame = true;
   eng::Screen::setSleepAllowed(true);
-  GSM::menuToLoad = SceneNames::MAIN_MENU;
+  GameStateManager.menuToLoad = SceneNames::MAIN_MENU;
   scene().load(SceneNames::LOADER);
 }
 
@@ -560,7 +559,7 @@ void MUIGame::gameOverShow() {
   if (!faderOn()) BackgroundFader(0.35f, 0.0f, 1.0f, true);
   finalizedScore = roundHalfEven(curScore);
   if (finalScore) {
-    const bool daily = GSM::gameMode == GameMode::DAILY;
+    const bool daily = GameStateManager.gameMode == GameMode::DAILY;
     finalScore->gameObject().setActive(!daily);
     if (!daily) finalScore->setText(runtext::groupThousands(finalizedScore));
   }
@@ -577,7 +576,7 @@ void MUIGame::gameOverSlideIn(float time) {
 }
 
 void MUIGame::TotalMoneyComplete() {
-  if (GSM::gameMode != GameMode::DAILY) {
+  if (GameStateManager.gameMode != GameMode::DAILY) {
     setActive(gameOver_Right_Money, true);
     setText(label_top_right_money, runtext::groupThousands(Saver::getTotalMoney()));
     runsound::whoosh(soundManager);

@@ -43,8 +43,8 @@ void camera(eng::Scene& s) {
 
 // Moves on through a loading scene, as every menu move does.
 void goTo(const std::string& target, const char* loader = SceneNames::LOADER) {
-  if (!GlobalMenuManager::guardPress()) return;
-  GameStateManager::menuToLoad = target;
+  if (!GlobalMenuManager.guardPress()) return;
+  GameStateManager.menuToLoad = target;
   eng::Scene::current()->load(loader);
 }
 
@@ -77,7 +77,7 @@ void buildLoader(eng::Scene& s) {
 // TEMPORARY main menu.
 void buildMainMenu(eng::Scene& s) {
   // The saved steering choice, as the settings screen keeps it.
-  if (auto mode = Saver::steeringModeFromText(Saver::getSteeringMode())) GameStateManager::controllerMode = *mode;
+  if (auto mode = Saver::steeringModeFromText(Saver::getSteeringMode())) GameStateManager.controllerMode = *mode;
   eng::GameObject* root = menuScreen(s, "[FFA400]RED[-]LINE");
   menu::button(s, root, "button_play", "PLAY", {0, 0}, {300, 100}, kGreen, [] { goTo(SceneNames::GARAGE); });
   menu::button(s, root, "button_exit", "EXIT", {0, -140}, {220, 70}, kGrey, [] { eng::Application::quit(); });
@@ -86,18 +86,18 @@ void buildMainMenu(eng::Scene& s) {
 // The player car ids the stand-in garage offers: every registered car model.
 std::vector<int> garageCars() {
   std::vector<int> ids;
-  for (int k = 0; k <= GameStateManager::MAX_CAR_ID; ++k)
+  for (int k = 0; k <= GameStateManager.MAX_CAR_ID; ++k)
     if (eng::Resources::hasTemplate("carsprefabs/car" + std::to_string(k))) ids.push_back(k);
   return ids;
 }
 
 // Copies a garage car's saved levels and colours into the registry, as the garage's Play does.
 void selectCar(int id) {
-  GameStateManager::selectedCarNo = id;
-  GameStateManager::carMaxspeed = static_cast<float>(Saver::CarMaxSpeedLevelGet(id));
-  GameStateManager::carAcceleration = static_cast<float>(Saver::CarAccelerationLevelGet(id));
-  GameStateManager::carHandling = static_cast<float>(Saver::CarHandlingLevelGet(id));
-  GameStateManager::carBraking = static_cast<float>(Saver::CarBrakingLevelGet(id));
+  GameStateManager.selectedCarNo = id;
+  GameStateManager.carMaxspeed = static_cast<float>(Saver::CarMaxSpeedLevelGet(id));
+  GameStateManager.carAcceleration = static_cast<float>(Saver::CarAccelerationLevelGet(id));
+  GameStateManager.carHandling = static_cast<float>(Saver::CarHandlingLevelGet(id));
+  GameStateManager.carBraking = static_cast<float>(Saver::CarBrakingLevelGet(id));
 }
 
 // TEMPORARY garage: choose one of the models and go on.
@@ -134,21 +134,21 @@ void buildModeSelect(eng::Scene& s) {
       {"DAILY", GameMode::DAILY, DifficultyMode::TEK_YON, "Daily Bonus"},
       {"POLICE", GameMode::POLICE, DifficultyMode::TEK_YON, "Police Chase"},
   };
-  if (GameStateManager::gameModeStr.empty()) GameStateManager::gameModeStr = modes[0].displayName;
-  eng::Label* chosen = menu::text(s, root, "Mode: " + GameStateManager::gameModeStr, {0, 230}, 26);
+  if (GameStateManager.gameModeStr.empty()) GameStateManager.gameModeStr = modes[0].displayName;
+  eng::Label* chosen = menu::text(s, root, "Mode: " + GameStateManager.gameModeStr, {0, 230}, 26);
   for (size_t i = 0; i < std::size(modes); ++i) {
     const ModeChoice m = modes[i];
     menu::button(s, root, std::string("button_mode") + std::to_string(i), m.caption,
                  {-480.0f + static_cast<float>(i) * 240.0f, 140}, {220, 70}, kBlue, [m, chosen] {
-                   GameStateManager::gameMode = m.mode;
-                   GameStateManager::difficultyMode = m.difficulty;
-                   GameStateManager::gameModeStr = m.displayName;
+                   GameStateManager.gameMode = m.mode;
+                   GameStateManager.difficultyMode = m.difficulty;
+                   GameStateManager.gameModeStr = m.displayName;
                    if (m.mode == GameMode::DAILY) {
-                     GameStateManager::carMaxspeed = 74;
-                     GameStateManager::carAcceleration = 74;
-                     GameStateManager::carHandling = 70;
-                     GameStateManager::carBraking = 45;
-                     GameStateManager::selectedCarNo = -1;
+                     GameStateManager.carMaxspeed = 74;
+                     GameStateManager.carAcceleration = 74;
+                     GameStateManager.carHandling = 70;
+                     GameStateManager.carBraking = 45;
+                     GameStateManager.selectedCarNo = -1;
                    }
                    chosen->setText(std::string("Mode: ") + m.displayName);
                  });
@@ -165,7 +165,7 @@ void buildModeSelect(eng::Scene& s) {
     menu::button(s, root, std::string("button_location") + std::to_string(i), p.caption,
                  {-400.0f + static_cast<float>(i % 3) * 400.0f, -20.0f - static_cast<float>(i / 3) * 130.0f},
                  {320, 100}, kGreen, [p] {
-                   GameStateManager::selectedLevel = p.level;
+                   GameStateManager.selectedLevel = p.level;
                    // The suburb button names its scene; the others ask for "the game".
                    if (p.level == Level::SUBURB)
                      goTo(runSceneFor(Level::SUBURB), SceneNames::LOADER);
@@ -182,13 +182,13 @@ void buildModeSelect(eng::Scene& s) {
   };
   static const Steering steerings[] = {
       {"TILT", ControllerMode::TILT}, {"BUTTONS", ControllerMode::TOUCH}, {"STICK", ControllerMode::ANALOG}};
-  eng::Label* steerLabel = menu::text(s, root, std::string("Steering: ") + Saver::toText(GameStateManager::controllerMode),
+  eng::Label* steerLabel = menu::text(s, root, std::string("Steering: ") + Saver::toText(GameStateManager.controllerMode),
                                       {-100, -300}, 24);
   for (size_t i = 0; i < std::size(steerings); ++i) {
     const Steering st = steerings[i];
     menu::button(s, root, std::string("button_steer") + std::to_string(i), st.caption,
                  {120.0f + static_cast<float>(i) * 180.0f, -300}, {160, 60}, kGrey, [st, steerLabel] {
-                   GameStateManager::controllerMode = st.mode;
+                   GameStateManager.controllerMode = st.mode;
                    Saver::setSteeringMode(Saver::toText(st.mode));
                    steerLabel->setText(std::string("Steering: ") + Saver::toText(st.mode));
                  });

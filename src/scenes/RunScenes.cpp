@@ -24,7 +24,7 @@ namespace {
 
 
 void buildRun(eng::Scene& s, Level level) {
-  GameStateManager::selectedLevel = level;
+  GameStateManager.selectedLevel = level;
   world::applyLocationLook(level);
 
   eng::GameObject* cam = s.create("Main Camera");
@@ -37,7 +37,7 @@ void buildRun(eng::Scene& s, Level level) {
   cam->add<CameraShakerMover>();
 
   audio::addSoundManager(s);
-  YolManager2* road = world::buildRoad(s, level, GameStateManager::difficultyMode == DifficultyMode::CIFT_YON, cam);
+  YolManager2* road = world::buildRoad(s, level, GameStateManager.difficultyMode == DifficultyMode::CIFT_YON, cam);
   // The second road set waits out of sight until it is first laid; show each of its pieces to
   // the camera once behind the opening fade, so that meeting it later costs no hitch.
   auto* warmUp = s.create("WarmUpGraphics")->add<WarmUpGraphics>();

@@ -5,16 +5,15 @@
 
 namespace {
 
-using GSM = GameStateManager;
 
 void show(eng::GameObject* o, bool on) {
   if (o) o->setActive(on);
 }
 
 // The levels where the siren's light pools show on the road.
-bool poolsShow() { return GSM::selectedLevel == Level::CITY_NIGHT || GSM::selectedLevel == Level::RAINY; }
+bool poolsShow() { return GameStateManager.selectedLevel == Level::CITY_NIGHT || GameStateManager.selectedLevel == Level::RAINY; }
 
-bool playerDrivesPolice() { return GSM::selectedCarNo == GSM::POLICE_ID; }
+bool playerDrivesPolice() { return GameStateManager.selectedCarNo == GameStateManager.POLICE_ID; }
 
 }  // namespace
 
@@ -42,7 +41,7 @@ void AmbulanceController::awake() {
 }
 
 void AmbulanceController::start() {
-  if (playerDrivesPolice() && GSM::selectedLevel != Level::CITY_NIGHT) {
+  if (playerDrivesPolice() && GameStateManager.selectedLevel != Level::CITY_NIGHT) {
     show(left_siren_light, false);
     show(right_siren_light, false);
     show(left_siren_light_alt, false);
@@ -51,7 +50,7 @@ void AmbulanceController::start() {
 
 void AmbulanceController::setSirenOn(bool turnOn) {
   sirenOn = turnOn;
-  if (isPolice && playerDrivesPolice() && GSM::carMaterialNo == BLUE_LIVERY && leftSiren2 &&
+  if (isPolice && playerDrivesPolice() && GameStateManager.carMaterialNo == BLUE_LIVERY && leftSiren2 &&
       leftSiren != leftSiren2) {
     // From now on the blue left light and its pool stand in for the red ones.
     show(leftSiren, false);

@@ -34,7 +34,7 @@ void pushAhead(eng::GameObject& car, float by) {
 CarMover* opponentOf(eng::GameObject* car) {
   if (car)
     if (auto* m = car->get<CarMover>()) return m;
-  return GameStateManager::activeAIMover.get();
+  return GameStateManager.activeAIMover.get();
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 
 namespace {
 
-using GSM = GameStateManager;
 
 // The struck traffic car drops to this much under the player's speed.
 constexpr float TRAFFIC_BELOW_PLAYER = 2.0f;
@@ -32,7 +31,7 @@ TrafficMover* trafficOfCollider(const eng::BoxCollider& c) {
   return p ? p->get<TrafficMover>() : nullptr;
 }
 
-CarMover* opponent() { return GSM::activeAIMover.get(); }
+CarMover* opponent() { return GameStateManager.activeAIMover.get(); }
 
 }  // namespace
 
@@ -59,7 +58,7 @@ void FrontTrigger::onTriggerEnter(eng::BoxCollider& other) {
 
 // The player's car, caught from behind: the traffic car spins away from it.
 void FrontTrigger::trafficEnter(eng::BoxCollider& other) {
-  if (!trafficCrashedMover || !isPlayer(other) || GSM::carState == CarState::CRASHED) return;
+  if (!trafficCrashedMover || !isPlayer(other) || GameStateManager.carState == CarState::CRASHED) return;
   CarMover* player = carMover ? carMover : other.get<CarMover>();
   if (!player) return;
   trafficCrashedMover->setEnabled(true);
@@ -80,7 +79,7 @@ void FrontTrigger::opponentEnter(eng::BoxCollider& other) {
       ai->setSpeed(std::max(0.0f, tm->getSpeed() - OPPONENT_BELOW_TRAFFIC));
     return;
   }
-  if (GSM::policeState == PoliceState::DEAD) return;
+  if (GameStateManager.policeState == PoliceState::DEAD) return;
   CarMover* player = carMover ? carMover : other.get<CarMover>();
   if (!player) return;
   ai->setSpeed(std::max(0.0f, player->getSpeed() - OPPONENT_BELOW_PLAYER_ENTER));
@@ -88,7 +87,7 @@ void FrontTrigger::opponentEnter(eng::BoxCollider& other) {
 }
 
 void FrontTrigger::onTriggerStay(eng::BoxCollider& other) {
-  if (!isAI || GSM::policeState == PoliceState::DEAD) return;
+  if (!isAI || GameStateManager.policeState == PoliceState::DEAD) return;
   CarMover* ai = opponent();
   if (!ai) return;
   if (isPlayer(other)) {

@@ -8,7 +8,7 @@
 
 void PoliceRadioController::start() {
   if (auto* o = eng::GameObject::find("SoundManager")) soundManager = o->get<SoundManager>();
-  if (GameStateManager::gameMode != GameMode::POLICE) setEnabled(false);
+  if (GameStateManager.gameMode != GameMode::POLICE) setEnabled(false);
 }
 
 void PoliceRadioController::fixedUpdate() {

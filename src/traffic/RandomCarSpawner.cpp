@@ -16,7 +16,6 @@
 #include "platform/render/Materials.h"
 #include "traffic/TrafficCarSetup.h"
 
-using GSM = GameStateManager;
 
 namespace {
 
@@ -51,12 +50,12 @@ void RandomCarSpawner::awake() {
   passiveTrafficList.clear();
   ghostSwitchingTrafficList.clear();
   nextSpawnTime = eng::Time::time() + spawnInterval;
-  switch (GSM::gameMode) {
+  switch (GameStateManager.gameMode) {
     case GameMode::POLICE:
       maxActiveTrafficNo = POLICE_TRAFFIC_CAP;
       break;
     case GameMode::RELAX:
-      maxActiveTrafficNo = GSM::trafficDensity;
+      maxActiveTrafficNo = GameStateManager.trafficDensity;
       break;
     default:
       maxActiveTrafficNo = DEFAULT_TRAFFIC_CAP;
@@ -103,12 +102,12 @@ void RandomCarSpawner::initTraffic() {
     }
     TrafficMover* tm = equipTrafficCar(*car);
     tm->setPosZ(TrafficMover::PARKED_Z);
-    if (GSM::selectedLevel == Level::CITY_NIGHT) setTrafficMaterial2Night(static_cast<int>(carNo), *car);
+    if (GameStateManager.selectedLevel == Level::CITY_NIGHT) setTrafficMaterial2Night(static_cast<int>(carNo), *car);
     passiveTrafficList.push_back(tm);
   }
   s.endBuild();
 
-  if (!Globals::trafficWarmedUp) startRoutine(warmUpGraphics());
+  if (!Globals.trafficWarmedUp) startRoutine(warmUpGraphics());
 }
 
 void RandomCarSpawner::setTrafficMaterial2Night(int carNo, eng::GameObject& car) {
@@ -129,7 +128,7 @@ eng::Routine RandomCarSpawner::warmUpGraphics() {
     passiveTrafficList[i]->setPosX(WARM_UP_X);
     co_await eng::seconds(WARM_UP_WAIT);
   }
-  Globals::trafficWarmedUp = true;
+  Globals.trafficWarmedUp = true;
 }
 
 // --- Spawning --------------------------------------------------------------------------------
@@ -137,7 +136,7 @@ eng::Routine RandomCarSpawner::warmUpGraphics() {
 float RandomCarSpawner::playerPosZ() const { return carMover ? carMover->getPosZ() : 0.0f; }
 
 void RandomCarSpawner::fixedUpdate() {
-  if (GSM::gameState != GameState::RUNNING || !carMover) return;
+  if (GameStateManager.gameState != GameState::RUNNING || !carMover) return;
   if (static_cast<int>(activeTrafficList.size()) >= maxActiveTrafficNo || passiveTrafficList.empty()) return;
   const double now = eng::Time::time();
   if (!(now > nextSpawnTime)) return;
@@ -166,19 +165,19 @@ void RandomCarSpawner::SpawnCar(TrafficMover* traffic, int laneNo, float speed, 
     passiveTrafficList.erase(it);
 
   // Two-way: lanes 0-1 carry the oncoming traffic, or lanes 2-3 where traffic keeps left.
-  const bool oncoming = GSM::difficultyMode == DifficultyMode::CIFT_YON &&
-                        (GSM::leftHandTrafficEnabled ? laneNo >= 2 : laneNo <= 1);
+  const bool oncoming = GameStateManager.difficultyMode == DifficultyMode::CIFT_YON &&
+                        (GameStateManager.leftHandTrafficEnabled ? laneNo >= 2 : laneNo <= 1);
   if (oncoming) {
     traffic->setDirection(-1);
     traffic->setCanSwitchLane(NEVER_SWITCH);
     traffic->setShadowPosTwoWay();
     traffic->setInitSpeed(std::clamp(speed, ONCOMING_MIN_SPEED, ONCOMING_MAX_SPEED));
-    if (GSM::canShowFlares()) traffic->turnOnFrontFlares(true);
+    if (GameStateManager.canShowFlares()) traffic->turnOnFrontFlares(true);
   } else {
     traffic->setDirection(1);
     traffic->setShadowPosOneWay();
     traffic->setCanSwitchLane(eng::Random::range(0, SWITCH_DRAW_END));
-    if (GSM::canShowFlares()) traffic->turnOnBackFlares(true);
+    if (GameStateManager.canShowFlares()) traffic->turnOnBackFlares(true);
   }
   // Wide vehicles never change lanes.
   if (traffic->getHalfWidth() > assets::traffic::WIDE_HALF_WIDTH) traffic->setCanSwitchLane(NEVER_SWITCH);

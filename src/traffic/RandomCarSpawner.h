@@ -59,7 +59,7 @@ class RandomCarSpawner : public eng::Component, public TrafficSpawnerLink {
   // Builds the pool: one car per template, parked and idle.
   void initTraffic();
   void setTrafficMaterial2Night(int carNo, eng::GameObject& car);
-  // Shows each pool car once (one a frame), then sets Globals::trafficWarmedUp.
+  // Shows each pool car once (one a frame), then sets Globals.trafficWarmedUp.
   eng::Routine warmUpGraphics();
   // Puts an idle car on the road randomZAhead ahead of the player.
   void SpawnCar(TrafficMover* traffic, int laneNo, float speed, float randomZAhead);

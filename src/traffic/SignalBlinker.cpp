@@ -13,7 +13,7 @@ void SignalBlinker::awake() {
   signalMirror = gameObject().findChild(SIGNAL_MIRROR);
   if (signalMirror) {
     signalMirrorTransform = &signalMirror->transform();
-    if (!GameStateManager::canShowFlares()) signalMirror->setActive(false);
+    if (!GameStateManager.canShowFlares()) signalMirror->setActive(false);
   }
 }
 
@@ -37,7 +37,7 @@ void SignalBlinker::stopSignal() {
   curSignalTimer = 0.0f;
   signalOn = false;
   showLamp(false);
-  if (signalMirror && GameStateManager::canShowFlares()) signalMirror->setActive(false);
+  if (signalMirror && GameStateManager.canShowFlares()) signalMirror->setActive(false);
 }
 
 eng::Routine SignalBlinker::setSignalOn(bool so) {
@@ -49,7 +49,7 @@ eng::Routine SignalBlinker::setSignalOn(bool so) {
   curSignalTimer = 0.0f;
   signalOn = true;
   showLamp(true);
-  const bool mirrors = signalMirror && GameStateManager::canShowFlares();
+  const bool mirrors = signalMirror && GameStateManager.canShowFlares();
   if (mirrors) signalMirror->setActive(true);
   while (signalOn) {
     if (curSignalTimer > signalLength) {

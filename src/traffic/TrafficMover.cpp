@@ -18,7 +18,6 @@
 #include "traffic/TrafficCrashedMover.h"
 #include "traffic/TrafficLinks.h"
 
-using GSM = GameStateManager;
 
 namespace {
 
@@ -108,7 +107,7 @@ void TrafficMover::awake() {
     if (auto* o = gameObject().findChild("siren")) ambulanceSirenAudioSource = o->get<eng::AudioSource>();
     if (soundManager && ambulanceSirenAudioSource) soundManager->setAudioAmbulanceSiren(ambulanceSirenAudioSource);
   }
-  minOvertakeSpeed = GSM::gameMode == GameMode::DAILY ? OVERTAKE_SPEED_DAILY : OVERTAKE_SPEED;
+  minOvertakeSpeed = GameStateManager.gameMode == GameMode::DAILY ? OVERTAKE_SPEED_DAILY : OVERTAKE_SPEED;
 }
 
 void TrafficMover::start() {
@@ -196,7 +195,7 @@ void TrafficMover::fixedUpdate() {
 
   // Close pass: tested until the nose is 25 behind the player, so a pass that becomes close
   // late in that window still counts.
-  if (playerSpeed > static_cast<float>(minOvertakeSpeed) && GSM::gameMode != GameMode::RELAX && !gectiGitti &&
+  if (playerSpeed > static_cast<float>(minOvertakeSpeed) && GameStateManager.gameMode != GameMode::RELAX && !gectiGitti &&
       myPosZ > 0.0f && distanceToCar < PASS_START_BEHIND) {
     xFark = std::fabs(getCurPosX() - carMover->getPosX());
     if (xFark < halfWidth + carHalfWidth + PASS_SIDE_GAP && distanceToCar + frontLength > PASS_NOSE_BEHIND) {
@@ -205,9 +204,9 @@ void TrafficMover::fixedUpdate() {
     }
   }
   const bool crashedInto = trafficCrashedMover && trafficCrashedMover->enabled();
-  if (!wowScored && distanceToCar < PASS_REPORT_BEHIND && !crashedInto && GSM::carState == CarState::GOING &&
+  if (!wowScored && distanceToCar < PASS_REPORT_BEHIND && !crashedInto && GameStateManager.carState == CarState::GOING &&
       yakinGecti) {
-    if (muiGame && GSM::gameMode != GameMode::POLICE) muiGame->playWow(getCurPosX() * WOW_X_SCALE, playerSpeed);
+    if (muiGame && GameStateManager.gameMode != GameMode::POLICE) muiGame->playWow(getCurPosX() * WOW_X_SCALE, playerSpeed);
     if (soundManager) soundManager->playTrafficPass();
     wowScored = true;
   }
@@ -272,9 +271,9 @@ void TrafficMover::fixedUpdate() {
 int TrafficMover::findLaneToSwitch() {
   if (laneNo == 0) return 1;
   if (laneNo == 3) return 2;
-  if (GSM::difficultyMode == DifficultyMode::TEK_YON) return laneNo - eng::Random::range(-1, 2);
+  if (GameStateManager.difficultyMode == DifficultyMode::TEK_YON) return laneNo - eng::Random::range(-1, 2);
   // Two-way: stay on our own side of the road.
-  if (laneNo == 2 && !GSM::leftHandTrafficEnabled) return 3;
+  if (laneNo == 2 && !GameStateManager.leftHandTrafficEnabled) return 3;
   return 0;
 }
 
@@ -314,7 +313,7 @@ eng::Routine TrafficMover::switchLane(int laneToSwitch) {
   bool ghostActive = true;
   ghostLaneNo = laneNo;
   randomCarSpawner->addTrafficToGhost(this);
-  if (SWITCH_LANE_SPEED > NORMAL_SWITCH_LANE_SPEED) ++Globals::timesHornUsed;  // the player asked for it
+  if (SWITCH_LANE_SPEED > NORMAL_SWITCH_LANE_SPEED) ++Globals.timesHornUsed;  // the player asked for it
 
   const float target = (*ls)[static_cast<size_t>(laneToSwitch)];
   const bool right = laneToSwitch > laneNo;

@@ -24,10 +24,10 @@ void CarSnowManager::start() {
   snow_splash_dummy_RL = eng::GameObject::find("snow_splash_dummy_RL");
   snow_splash_dummy_RR = eng::GameObject::find("snow_splash_dummy_RR");
 
-  const bool rainSpray = GameStateManager::canShowFlares();
-  if (GameStateManager::selectedLevel != Level::SNOW && !rainSpray) return;
+  const bool rainSpray = GameStateManager.canShowFlares();
+  if (GameStateManager.selectedLevel != Level::SNOW && !rainSpray) return;
   // A weaker device keeps its frame time for the driving.
-  if (GameStateManager::isMediumDevice) return;
+  if (GameStateManager.isMediumDevice) return;
 
   eng::GameObject* anchors[4] = {snow_splash_dummy_FL, snow_splash_dummy_FR, snow_splash_dummy_RL,
                                  snow_splash_dummy_RR};

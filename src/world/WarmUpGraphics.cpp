@@ -25,5 +25,5 @@ eng::Routine WarmUpGraphics::warmUp(eng::Transform* car) {
     co_await eng::seconds(SHOW_SECONDS);
     t->setLocalPosition(home);
   }
-  GameStateManager::graphicsWarmedUp = true;
+  GameStateManager.graphicsWarmedUp = true;
 }

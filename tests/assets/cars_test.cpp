@@ -29,7 +29,6 @@ namespace cars = assets::cars;
 using eng::GameObject;
 using eng::Vec3;
 using eng::Vec4;
-using GSM = GameStateManager;
 
 std::vector<std::string> designKeys() {
   std::vector<std::string> keys;
@@ -96,10 +95,10 @@ TEST_F(CarsFixture, CatalogueHasTheCarsTheGameNamesAndDistinctModels) {
   const std::set<int> unique(ids.begin(), ids.end());
   EXPECT_EQ(unique.size(), ids.size()) << "car ids are unique";
   // The default last car, the wide showroom car, the police car, the premium car.
-  for (int id : {0, 12, GSM::POLICE_ID, Globals::PREMIUM_CAR1_ID}) EXPECT_TRUE(unique.count(id)) << id;
+  for (int id : {0, 12, GameStateManager.POLICE_ID, Globals.PREMIUM_CAR1_ID}) EXPECT_TRUE(unique.count(id)) << id;
   for (int id : ids) {
     EXPECT_GE(id, 0);
-    EXPECT_LE(id, GSM::MAX_CAR_ID);
+    EXPECT_LE(id, GameStateManager.MAX_CAR_ID);
   }
   ASSERT_NE(cars::findDesign(cars::DAILY_CAR_KEY), nullptr);
   std::set<cars::BodyStyle> styles;
@@ -116,7 +115,7 @@ TEST_F(CarsFixture, EveryMaterialPathTheAssemblyLoadsResolvesToItsKind) {
   for (const cars::CarDesign& d : cars::allDesigns()) {
     std::vector<std::string> leaves;
     for (const char* k : kinds) leaves.push_back(std::string(k) + "_n");
-    if (d.id == GSM::POLICE_ID)
+    if (d.id == GameStateManager.POLICE_ID)
       for (int m = 1; m <= cars::POLICE_LIVERIES; ++m)
         for (const char* k : kinds)
           for (const char* when : {"_n_", "_d_"}) leaves.push_back(k + std::string(when) + std::to_string(m));
@@ -250,7 +249,7 @@ TEST_P(CarsTemplate, BuildsThePartsTheGameLooksUpWhereItLooks) {
     ASSERT_NE(s, nullptr) << skid;
     EXPECT_TRUE(isUnder(s, body));
   }
-  if (GetParam() == std::to_string(GSM::POLICE_ID)) {
+  if (GetParam() == std::to_string(GameStateManager.POLICE_ID)) {
     for (const char* name : {"left_siren_obj", "right_siren_obj", "left_siren", "right_siren", "left_siren_alt",
                              "left_siren_light", "right_siren_light", "left_siren_ground", "right_siren_ground"})
       EXPECT_NE(root->findDeep(name), nullptr) << name;
@@ -394,11 +393,11 @@ class CarsAssembly : public CarsFixture {
 };
 
 TEST_F(CarsAssembly, DayPaintFromTheRegistryReachesBodyGlassAndWheels) {
-  GSM::selectedCarNo = 3;
-  GSM::selectedLevel = Level::AUTUMN;
-  GSM::car_color_body = red;
-  GSM::car_color_glass = green;
-  GSM::car_color_wheel = blue;
+  GameStateManager.selectedCarNo = 3;
+  GameStateManager.selectedLevel = Level::AUTUMN;
+  GameStateManager.car_color_body = red;
+  GameStateManager.car_color_glass = green;
+  GameStateManager.car_color_wheel = blue;
   GameStateManagerComponent* gsm = run();
   ASSERT_NE(gsm->ourCar, nullptr);
   EXPECT_EQ(gsm->ourCar->name(), "car3");
@@ -422,11 +421,11 @@ class CarsNight : public CarsAssembly, public ::testing::WithParamInterface<Nigh
 
 TEST_P(CarsNight, NightMaterialsReplaceEachKindAndOnlyTheBodyIsPainted) {
   const NightCase& c = GetParam();
-  GSM::selectedCarNo = c.car;
-  GSM::selectedLevel = c.level;
-  GSM::car_color_body = red;
-  GSM::car_color_glass = green;
-  GSM::car_color_wheel = blue;
+  GameStateManager.selectedCarNo = c.car;
+  GameStateManager.selectedLevel = c.level;
+  GameStateManager.car_color_body = red;
+  GameStateManager.car_color_glass = green;
+  GameStateManager.car_color_wheel = blue;
   const std::string key = std::to_string(c.car);
   const Vec4 wheelBefore = resource(key, "rim")->color;
   GameStateManagerComponent* gsm = run();
@@ -461,12 +460,12 @@ class CarsPolice : public CarsAssembly, public ::testing::WithParamInterface<Pol
 
 TEST_P(CarsPolice, LiveryMaterialsFillTheFirstFourSlotsAndNoPaintIsApplied) {
   const PoliceCase& c = GetParam();
-  GSM::selectedCarNo = GSM::POLICE_ID;
-  GSM::selectedLevel = c.level;
-  GSM::carMaterialNo = c.livery;
-  GSM::car_color_body = red;
-  GSM::car_color_glass = green;
-  GSM::car_color_wheel = blue;
+  GameStateManager.selectedCarNo = GameStateManager.POLICE_ID;
+  GameStateManager.selectedLevel = c.level;
+  GameStateManager.carMaterialNo = c.livery;
+  GameStateManager.car_color_body = red;
+  GameStateManager.car_color_glass = green;
+  GameStateManager.car_color_wheel = blue;
   GameStateManagerComponent* gsm = run();
   ASSERT_NE(gsm->carBody, nullptr);
   const std::string m = c.when + std::to_string(c.livery);
@@ -490,11 +489,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PoliceCase>& p) { return std::string(p.param.name); });
 
 TEST_F(CarsAssembly, DailyCarShowsItsOwnColoursByDayAndItsOwnNightPaint) {
-  GSM::gameMode = GameMode::DAILY;
-  GSM::selectedCarNo = -1;
-  GSM::selectedLevel = Level::SUBURB;
-  GSM::car_color_body = red;
-  GSM::car_color_wheel = blue;
+  GameStateManager.gameMode = GameMode::DAILY;
+  GameStateManager.selectedCarNo = -1;
+  GameStateManager.selectedLevel = Level::SUBURB;
+  GameStateManager.car_color_body = red;
+  GameStateManager.car_color_wheel = blue;
   GameStateManagerComponent* gsm = run();
   ASSERT_NE(gsm->ourCar, nullptr);
   EXPECT_EQ(gsm->ourCar->name(), "car_daily1");
@@ -503,7 +502,7 @@ TEST_F(CarsAssembly, DailyCarShowsItsOwnColoursByDayAndItsOwnNightPaint) {
   EXPECT_EQ(wheelPaint(gsm)->color, daily->wheelPaint);
 
   scene.destroy(gsm->ourCar);
-  GSM::selectedLevel = Level::RAINY;
+  GameStateManager.selectedLevel = Level::RAINY;
   GameStateManagerComponent* night = run();
   EXPECT_EQ(slot(night, cars::SLOT_BODY), resource(cars::DAILY_CAR_KEY, "body_n").get());
   EXPECT_EQ(slot(night, cars::SLOT_BODY)->color, daily->paint) << "the daily car is never repainted";
@@ -512,14 +511,14 @@ TEST_F(CarsAssembly, DailyCarShowsItsOwnColoursByDayAndItsOwnNightPaint) {
 
 TEST_F(CarsAssembly, UnchosenPaintKeepsTheFactoryColours) {
   // A run started without the garage: the registry colours were never set.
-  GSM::selectedCarNo = 6;
+  GameStateManager.selectedCarNo = 6;
   GameStateManagerComponent* gsm = run();
   EXPECT_EQ(slot(gsm, cars::SLOT_BODY)->color, cars::findDesign("6")->paint);
   EXPECT_EQ(wheelPaint(gsm)->color, cars::findDesign("6")->wheelPaint);
 }
 
 TEST_F(CarsAssembly, AnUnknownCarIsReportedAndCarZeroDrives) {
-  GSM::selectedCarNo = 77;
+  GameStateManager.selectedCarNo = 77;
   GameStateManagerComponent* gsm = run();
   ASSERT_NE(gsm->ourCar, nullptr);
   EXPECT_EQ(gsm->ourCar->name(), "car0");
@@ -538,9 +537,9 @@ class CarsLights : public CarsAssembly, public ::testing::WithParamInterface<Lig
 
 TEST_P(CarsLights, NightLightsFollowTheLocation) {
   const LightCase& c = GetParam();
-  GSM::selectedCarNo = 10;
-  GSM::selectedLevel = c.level;
-  GSM::gfxQuality = c.quality;
+  GameStateManager.selectedCarNo = 10;
+  GameStateManager.selectedLevel = c.level;
+  GameStateManager.gfxQuality = c.quality;
   GameStateManagerComponent* gsm = run();
   GameObject* pool = gsm->ourCar->findDeep("light_ground");
   GameObject* spot = gsm->ourCar->findDeep("Spotlight");
@@ -561,26 +560,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LightCase>& p) { return std::string(p.param.name); });
 
 TEST_F(CarsAssembly, WhenActiveItStartsTheCarAndTheRun) {
-  GSM::selectedCarNo = 2;
-  GSM::carHasExtraLife = true;
+  GameStateManager.selectedCarNo = 2;
+  GameStateManager.carHasExtraLife = true;
   GameObject* startedBody = nullptr;
   int suspects = 0;
   GameStateManagerComponent::startCarComponents = [&](GameObject& b) { startedBody = &b; };
   GameStateManagerComponent::initAI = [&](GameStateManagerComponent&) { ++suspects; };
   GameStateManagerComponent* gsm = run();
   EXPECT_EQ(suspects, 0) << "suspects only in the police chase";
-  EXPECT_EQ(GSM::gameState, GameState::MAIN_MENU);
+  EXPECT_EQ(GameStateManager.gameState, GameState::MAIN_MENU);
   engine.frame(1.0 / 60.0);
   ASSERT_NE(gsm->carMover, nullptr);
   EXPECT_EQ(gsm->carMover, gsm->carBody->get<CarMover>());
   EXPECT_TRUE(gsm->carMover->enabled());
   EXPECT_EQ(startedBody, gsm->carBody);
-  EXPECT_EQ(GSM::gameState, GameState::STARTING);
-  EXPECT_EQ(GSM::carState, CarState::GOING);
-  EXPECT_TRUE(GSM::leftExtraLife);
-  EXPECT_EQ(GSM::aiColors.size(), 5u);
+  EXPECT_EQ(GameStateManager.gameState, GameState::STARTING);
+  EXPECT_EQ(GameStateManager.carState, CarState::GOING);
+  EXPECT_TRUE(GameStateManager.leftExtraLife);
+  EXPECT_EQ(GameStateManager.aiColors.size(), 5u);
 
-  GSM::gameMode = GameMode::POLICE;
+  GameStateManager.gameMode = GameMode::POLICE;
   run();
   EXPECT_EQ(suspects, 1) << "the chase builds its suspects after the car";
 }

@@ -53,7 +53,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Channel = SoundManager::Channel;
-using GSM = GameStateManager;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr const char* kRunScene = "sm_test_run";
@@ -184,7 +183,7 @@ TEST_F(SoundManagerTest, FirstStartStoresBothVolumesAtThreeQuartersAndLaterStart
 // ==== The volume of every source ==================================================================
 
 TEST_F(SoundManagerTest, EverySourceGetsItsCoefficientOfTheUserVolumes) {
-  GSM::selectedLevel = Level::RAINY;  // so that the rain is there too
+  GameStateManager.selectedLevel = Level::RAINY;  // so that the rain is there too
   SoundManager* sm = load(kRunScene);
   ASSERT_NE(sm, nullptr);
   ASSERT_NE(sm->audioRain, nullptr);
@@ -361,7 +360,7 @@ TEST_F(SoundManagerTest, MenuMusicPlaysOnThroughTheMenusAndARunTakesItAway) {
   // music comes in.
   SoundManager* run = load(kRunScene);
   ASSERT_NE(run, nullptr);
-  EXPECT_EQ(GSM::lastPlayedMusicNo, 1);
+  EXPECT_EQ(GameStateManager.lastPlayedMusicNo, 1);
   ASSERT_TRUE(kept) << "the run itself leaves the menu music to its controller";
   run->fadeoutAndDestroy(2.0f, source);
   frames(60);
@@ -415,8 +414,8 @@ TEST_F(SoundManagerTest, AMenuTrackThatCannotBeMadeLeavesTheMenusSilentWithAMess
 // Pausing stops the game clock (time scale 1e-8): the music fades, which run in real time,
 // still finish; the engine's, in game time, wait for the game to go on.
 TEST_F(SoundManagerTest, MusicFadesRunInRealTimeWhileTheOtherFadesWaitForTheGame) {
-  GSM::gameMode = GameMode::POLICE;
-  GSM::selectedLevel = Level::RAINY;
+  GameStateManager.gameMode = GameMode::POLICE;
+  GameStateManager.selectedLevel = Level::RAINY;
   SoundManager* sm = load(kRunScene);
   ASSERT_NE(sm, nullptr);
   const auto& lib = assets::sounds::SoundLibrary::get();

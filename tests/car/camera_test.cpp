@@ -19,7 +19,6 @@
 
 namespace {
 
-using GSM = GameStateManager;
 constexpr double kFrame = 1.0 / 60.0;
 const eng::Vec3 kCameraHome{0.0f, 19.0f, -62.0f};
 
@@ -239,8 +238,8 @@ TEST_F(CameraTest, HighSpeedVibrationAndSpeedLinesNeedHighQuality) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "quality " << static_cast<int>(c.quality) << ", speed " << c.speed
                                     << ", state " << static_cast<int>(c.state));
-    GSM::gfxQuality = c.quality;
-    GSM::carState = c.state;
+    GameStateManager.gfxQuality = c.quality;
+    GameStateManager.carState = c.state;
     ChaseScene s;
     s.car->curSpeed = c.speed;
     s.frames(2);  // past the start and the first frame's shake step
@@ -277,7 +276,7 @@ TEST_F(CameraTest, RunsOnAtTheCarsSpeedWhileCrashed) {
   s.car->curSpeed = 100.0f;
   s.seconds(3.0);
   const float settled = s.distance();
-  GSM::carState = CarState::CRASHED;
+  GameStateManager.carState = CarState::CRASHED;
   s.roll->setEnabled(false);  // the crashed car is held in place
   const float camZ = s.cam->getPosZ();
   s.seconds(1.0);

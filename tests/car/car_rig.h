@@ -24,7 +24,6 @@
 
 namespace car_rig {
 
-using GSM = GameStateManager;
 constexpr double kFrame = 1.0 / 60.0;
 
 // Input fed at the start of the next frame (the engine clears key edges every frame).

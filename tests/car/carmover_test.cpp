@@ -25,8 +25,8 @@ class CarMoverTest : public CarRig {
  protected:
   // A running car driven by the steer buttons' mode (no tilt, no touch pedals).
   CarMover* runningCar() {
-    GSM::gameState = GameState::RUNNING;
-    GSM::controllerMode = ControllerMode::TOUCH;
+    GameStateManager.gameState = GameState::RUNNING;
+    GameStateManager.controllerMode = ControllerMode::TOUCH;
     buildCar();
     frames(1);  // start: the driving values come from the registry levels
     return car;
@@ -77,8 +77,8 @@ TEST_F(CarMoverTest, GearChangesFireTheExhaustFlashWhereTheTableSays) {
       {2, 81.8f, true, 3, true},    {3, 104.9f, true, 4, true},   {4, 129.9f, true, 5, true},
       {5, 149.9f, true, 6, false},  {6, 174.9f, true, 7, false},
   };
-  GSM::carMaxspeed = 120.0f;      // top speed 213, room for seventh gear
-  GSM::carAcceleration = 100.0f;  // enough to gain speed against the drag in sixth gear
+  GameStateManager.carMaxspeed = 120.0f;      // top speed 213, room for seventh gear
+  GameStateManager.carAcceleration = 100.0f;  // enough to gain speed against the drag in sixth gear
   runningCar();
   eng::GameObject* flame = scene.create("flame");
   auto* muzzle = flame->add<SpriteManager>();
@@ -138,7 +138,7 @@ TEST_F(CarMoverTest, BrakingDependsOnSpeedAndWorksTheBrakeLights) {
     SCOPED_TRACE(testing::Message() << "at " << c.speed);
     car->curSpeed = c.speed;
     car->curGear = c.gear;
-    GSM::carState = c.state;
+    GameStateManager.carState = c.state;
     car->setBrakePressed(true);
     frames(1);
     EXPECT_NEAR(car->braking, c.braking, 1e-3f);
@@ -169,10 +169,10 @@ void PrintTo(const LaunchCase& c, std::ostream* os) { *os << "acceleration level
 class CarMoverLaunchTest : public CarRig, public testing::WithParamInterface<LaunchCase> {};
 
 TEST_P(CarMoverLaunchTest, HardLaunchSkidsInACycleWhileInFirstGear) {
-  GSM::carAcceleration = GetParam().accelerationLevel;
-  GSM::carMaxspeed = 20.0f;  // top speed 43: the car never leaves first gear
-  GSM::gameState = GameState::RUNNING;
-  GSM::controllerMode = ControllerMode::TOUCH;
+  GameStateManager.carAcceleration = GetParam().accelerationLevel;
+  GameStateManager.carMaxspeed = 20.0f;  // top speed 43: the car never leaves first gear
+  GameStateManager.gameState = GameState::RUNNING;
+  GameStateManager.controllerMode = ControllerMode::TOUCH;
   buildCar();
   car->setGasPressed(true);
   std::vector<double> onsets, ends;
@@ -219,8 +219,8 @@ TEST_F(CarMoverTest, RoadEdgeHitIsReportedOncePerExcursion) {
     float speed;
   };
   const Case cases[] = {{1.0f, 60.0f}, {-1.0f, 60.0f}, {1.0f, 30.0f}};
-  GSM::gameState = GameState::STARTING;  // no pedals: only drag changes the speed
-  GSM::controllerMode = ControllerMode::TOUCH;
+  GameStateManager.gameState = GameState::STARTING;  // no pedals: only drag changes the speed
+  GameStateManager.controllerMode = ControllerMode::TOUCH;
   buildCar();
   frames(1);
   ASSERT_FLOAT_EQ(car->YOL_KENARINA_MESAFE, 36.05f);
@@ -303,7 +303,7 @@ TEST_F(CarMoverTest, CurrentLaneIsTheNearestWithTiesToTheLowerIndex) {
 // our lane; 0.3 to 0.5 s later that car is allowed to change lanes at its raised speed, unless
 // it already has.
 TEST_F(CarMoverTest, FlashAsksTheCarAheadToMakeWay) {
-  GSM::selektorEnabled = true;
+  GameStateManager.selektorEnabled = true;
   runningCar();
   FakeTraffic ahead;
   spawner->ahead = &ahead;
@@ -347,7 +347,7 @@ TEST_F(CarMoverTest, ResetPutsTheCarBackAheadOfTheCamera) {
   car->curSpeed = 120.0f;
   car->curStrafeSpeed = 110.0f;
   car->turnStopsOn(true);
-  GSM::carHitState = CarHitState::TINY_HIT_SIDE;
+  GameStateManager.carHitState = CarHitState::TINY_HIT_SIDE;
   car->resetCar();
   EXPECT_FLOAT_EQ(car->getPosX(), 0.0f);
   EXPECT_FLOAT_EQ(car->getPosZ(), 578.0f);
@@ -355,7 +355,7 @@ TEST_F(CarMoverTest, ResetPutsTheCarBackAheadOfTheCamera) {
   EXPECT_FLOAT_EQ(car->curSpeed, 25.0f);
   EXPECT_FLOAT_EQ(car->curStrafeSpeed, car->baseStrafeSpeed);
   EXPECT_FALSE(stopLights->activeSelf());
-  EXPECT_EQ(GSM::carHitState, CarHitState::NONE);
+  EXPECT_EQ(GameStateManager.carHitState, CarHitState::NONE);
 }
 
 // The exhaust flame: a 4 x 4 sheet at 20 frames per second shows its 16 frames 0.05 s apart,
@@ -427,10 +427,10 @@ class CarMoverBeamsTest : public CarRig, public testing::WithParamInterface<Beam
 
 TEST_P(CarMoverBeamsTest, FlashSwitchesTheHighBeams) {
   const BeamCase& c = GetParam();
-  GSM::selectedLevel = c.level;
-  GSM::gfxQuality = c.quality;
-  GSM::selektorEnabled = true;
-  GSM::gameState = GameState::RUNNING;
+  GameStateManager.selectedLevel = c.level;
+  GameStateManager.gfxQuality = c.quality;
+  GameStateManager.selektorEnabled = true;
+  GameStateManager.gameState = GameState::RUNNING;
   buildCar();
   frames(1);
   auto* beams = farLights->get<eng::MeshRenderer>();

@@ -42,7 +42,6 @@
 
 namespace {
 
-using GSM = GameStateManager;
 using eng::Vec3;
 
 constexpr double kStep = 0.02;  // one frame, one physics step
@@ -146,9 +145,9 @@ class CollisionRig : public ::testing::Test {
 
     traffic = makeTraffic();
     scene.endBuild();
-    GSM::carState = CarState::GOING;
-    GSM::gameState = GameState::RUNNING;
-    GSM::gameMode = GameMode::SPRINT;
+    GameStateManager.carState = CarState::GOING;
+    GameStateManager.gameState = GameState::RUNNING;
+    GameStateManager.gameMode = GameMode::SPRINT;
     park();
     step();  // everything starts
     placePlayer(0.0f, 100.0f);
@@ -290,11 +289,11 @@ TEST_P(CollisionHit, DecidesBetweenLightHitAndCrash) {
   hit(c.tag, c.v, c.s, c.direction);
 
   const bool crash = c.outcome == Outcome::Crash;
-  EXPECT_EQ(GSM::carState, crash ? CarState::CRASHED : CarState::GOING);
+  EXPECT_EQ(GameStateManager.carState, crash ? CarState::CRASHED : CarState::GOING);
   EXPECT_EQ(car->enabled(), !crash) << "a crashed car stops driving";
   EXPECT_EQ(crashedMover->enabled(), crash) << "and is carried by the car it hit";
-  EXPECT_EQ(GSM::timesCrashed, crash ? 1 : 0);
-  EXPECT_EQ(GSM::crashedOnce, crash);
+  EXPECT_EQ(GameStateManager.timesCrashed, crash ? 1 : 0);
+  EXPECT_EQ(GameStateManager.crashedOnce, crash);
   EXPECT_EQ(detector->lastSmoke() != nullptr, crash);
   // Every hit makes the struck car spin out with its lamps on; a touch of its nose does not.
   EXPECT_EQ(struck()->enabled(), c.outcome != Outcome::Nothing);
@@ -335,8 +334,8 @@ TEST_F(CollisionRig, CrashSmokeSitsAtTheNoseTowardsTheHitSide) {
   for (const Case& c : {Case{LEFT, 5.0f}, Case{RIGHT, -5.0f}, Case{BACK, 0.0f}}) {
     SCOPED_TRACE(c.tag);
     resetGameRegistry();
-    GSM::carState = CarState::GOING;
-    GSM::gameState = GameState::FINISHED;  // the car stays where it crashed
+    GameStateManager.carState = CarState::GOING;
+    GameStateManager.gameState = GameState::FINISHED;  // the car stays where it crashed
     car->setEnabled(true);
     crashedMover->setEnabled(false);
     placePlayer(3.0f, 100.0f);
@@ -370,9 +369,9 @@ TEST_F(CollisionRig, CrashSmokeDiesAwayAndRemovesItself) {
 TEST_F(CollisionRig, HeldJustUnderTheCarAheadWhileTouchingItsBack) {
   holdMover();
   hit(BACK, 90.0f, 60.0f);
-  EXPECT_EQ(GSM::carState, CarState::GOING);
+  EXPECT_EQ(GameStateManager.carState, CarState::GOING);
   EXPECT_FLOAT_EQ(car->curSpeed, 90.0f);
-  EXPECT_EQ(GSM::carHitState, CarHitState::TINY_HIT);
+  EXPECT_EQ(GameStateManager.carHitState, CarHitState::TINY_HIT);
   for (int i = 0; i < 5; ++i) {
     const float ahead = traffic->getSpeed();
     step();
@@ -380,7 +379,7 @@ TEST_F(CollisionRig, HeldJustUnderTheCarAheadWhileTouchingItsBack) {
   }
   EXPECT_LT(traffic->getSpeed(), 60.0f) << "the struck car brakes";
   runSeconds(0.6);
-  EXPECT_EQ(GSM::carHitState, CarHitState::NONE) << "the front hit lasts 0.5 s";
+  EXPECT_EQ(GameStateManager.carHitState, CarHitState::NONE) << "the front hit lasts 0.5 s";
 }
 
 // From behind, the struck car turns away from the player only when the player is more than
@@ -433,7 +432,7 @@ TEST_F(CollisionRig, SideHitCostsTenAndHoldsTheBodyStraightUntilLeft) {
     car->curStrafeSpeed = 110.0f;
     hit(c.tag, 90.0f, 60.0f);
     EXPECT_NEAR(car->curSpeed, 90.0f - 10.0f - 5.0f * 0.02f, 1e-4f);
-    EXPECT_EQ(GSM::carHitState, CarHitState::TINY_HIT_SIDE);
+    EXPECT_EQ(GameStateManager.carHitState, CarHitState::TINY_HIT_SIDE);
     EXPECT_EQ(struck()->rotateRight, c.rotateRight) << "the struck car swerves away";
     // Scraping along: 5 a second.
     for (int i = 0; i < 3; ++i) {
@@ -441,10 +440,10 @@ TEST_F(CollisionRig, SideHitCostsTenAndHoldsTheBodyStraightUntilLeft) {
       step();
     }
     EXPECT_NEAR(car->curSpeed, 90.0f - 10.0f - 4 * 5.0f * 0.02f, 1e-4f);
-    EXPECT_EQ(GSM::carHitState, CarHitState::TINY_HIT_SIDE);
+    EXPECT_EQ(GameStateManager.carHitState, CarHitState::TINY_HIT_SIDE);
     park();
     step();
-    EXPECT_EQ(GSM::carHitState, CarHitState::NONE);
+    EXPECT_EQ(GameStateManager.carHitState, CarHitState::NONE);
     EXPECT_FLOAT_EQ(car->curStrafeSpeed, car->baseStrafeSpeed);
   }
 }
@@ -464,32 +463,32 @@ TEST_F(CollisionRig, SecondSideHitOnAStruckCarCostsTenAndNothingElse) {
   EXPECT_NEAR(car->curSpeed, before - 10.0f - 5.0f * 0.02f, 1e-4f);
   EXPECT_EQ(camera->shakes.size(), 1u) << "no shake for a car already struck";
   EXPECT_EQ(struck()->rotateRight, 5) << "its spin is left alone";
-  EXPECT_EQ(GSM::carHitState, CarHitState::TINY_HIT_SIDE);
+  EXPECT_EQ(GameStateManager.carHitState, CarHitState::TINY_HIT_SIDE);
 }
 
 // --- Crash, reset and blink ----------------------------------------------------------------
 
 TEST_F(CollisionRig, CrashedCarRidesWithTheStruckCarThenIsPutBackAfter18s) {
-  GSM::leftExtraLife = true;
+  GameStateManager.leftExtraLife = true;
   hit(BACK, 100.0f, 60.0f);
   park();
-  ASSERT_EQ(GSM::carState, CarState::CRASHED);
+  ASSERT_EQ(GameStateManager.carState, CarState::CRASHED);
   const float crashZ = playerPos().z;
   runSeconds(1.0);
   // Carried along at the struck car's 60 (3.23 units a second each).
   EXPECT_NEAR(playerPos().z - crashZ, 60.0f * 3.23f * 1.0f, 0.5f);
   runSeconds(0.7);
-  EXPECT_EQ(GSM::carState, CarState::CRASHED) << "1.7 s after the crash";
+  EXPECT_EQ(GameStateManager.carState, CarState::CRASHED) << "1.7 s after the crash";
   runSeconds(0.2);
-  EXPECT_EQ(GSM::carState, CarState::BLINKING) << "1.9 s after the crash";
+  EXPECT_EQ(GameStateManager.carState, CarState::BLINKING) << "1.9 s after the crash";
   EXPECT_TRUE(car->enabled());
   EXPECT_FALSE(crashedMover->enabled());
   EXPECT_FLOAT_EQ(playerPos().x, 0.0f);
   EXPECT_FLOAT_EQ(playerPos().z, camera->posZ + 78.0f);
   EXPECT_FLOAT_EQ(car->curSpeed, car->baseSpeed);
   EXPECT_EQ(car->curGear, 1);
-  EXPECT_EQ(GSM::carHitState, CarHitState::NONE);
-  EXPECT_FALSE(GSM::leftExtraLife);
+  EXPECT_EQ(GameStateManager.carHitState, CarHitState::NONE);
+  EXPECT_FALSE(GameStateManager.leftExtraLife);
   EXPECT_TRUE(detector->blinkCarOn);
 }
 
@@ -499,22 +498,22 @@ TEST_F(CollisionRig, ResetBlinksTenTimesAndCannotBeHitMeanwhile) {
   hit(BACK, 100.0f, 60.0f);
   park();
   runSeconds(1.7);
-  for (int guard = 0; GSM::carState != CarState::BLINKING && guard < 20; ++guard) step();
-  ASSERT_EQ(GSM::carState, CarState::BLINKING);
+  for (int guard = 0; GameStateManager.carState != CarState::BLINKING && guard < 20; ++guard) step();
+  ASSERT_EQ(GameStateManager.carState, CarState::BLINKING);
   EXPECT_FALSE(sirenBar->activeSelf()) << "the siren bar hides while the body blinks";
 
   int toggles = 0, steps = 0;
   bool wheelOn = wheel->enabled();
-  while (GSM::carState != CarState::GOING && steps < 200) {
+  while (GameStateManager.carState != CarState::GOING && steps < 200) {
     if (steps == 2) {  // a car touched from behind at 40 more than its speed
       traffic->setSpeed(60.0f);
       car->curSpeed = 100.0f;
       touch(BACK);
     }
     if (steps == 3) {
-      EXPECT_EQ(GSM::carState, CarState::BLINKING) << "no crash while blinking";
-      EXPECT_EQ(GSM::timesCrashed, 1);
-      EXPECT_EQ(GSM::carHitState, CarHitState::NONE) << "nor a light hit";
+      EXPECT_EQ(GameStateManager.carState, CarState::BLINKING) << "no crash while blinking";
+      EXPECT_EQ(GameStateManager.timesCrashed, 1);
+      EXPECT_EQ(GameStateManager.carHitState, CarHitState::NONE) << "nor a light hit";
       EXPECT_EQ(camera->shakes.size(), 1u);
       park();
     }
@@ -549,17 +548,17 @@ TEST_F(CollisionRig, ResetLeavesTheCarCrashedOnceTheRunHasFinished) {
                         {GameMode::SPRINT, GameState::RUNNING, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode) * 10 + static_cast<int>(c.state));
-    GSM::carState = CarState::GOING;
-    GSM::gameState = GameState::RUNNING;
-    GSM::gameMode = c.mode;
+    GameStateManager.carState = CarState::GOING;
+    GameStateManager.gameState = GameState::RUNNING;
+    GameStateManager.gameMode = c.mode;
     car->setEnabled(true);
     detector->blinkCarOn = false;
     hit(BACK, 100.0f, 60.0f);
     park();
-    ASSERT_EQ(GSM::carState, CarState::CRASHED);
-    GSM::gameState = c.state;
+    ASSERT_EQ(GameStateManager.carState, CarState::CRASHED);
+    GameStateManager.gameState = c.state;
     runSeconds(2.0);
-    EXPECT_EQ(GSM::carState, c.putBack ? CarState::BLINKING : CarState::CRASHED);
+    EXPECT_EQ(GameStateManager.carState, c.putBack ? CarState::BLINKING : CarState::CRASHED);
     EXPECT_EQ(car->enabled(), c.putBack);
     EXPECT_EQ(crashedMover->enabled(), !c.putBack);
     crashedMover->setEnabled(false);
@@ -582,7 +581,7 @@ TEST_F(CollisionRig, CrawlBehindASlowCarResetsTheCar) {
   EXPECT_FLOAT_EQ(car->curSpeed, car->baseSpeed);
   EXPECT_FALSE(box->enabled());
   EXPECT_TRUE(detector->blinkCarOn);
-  EXPECT_EQ(GSM::carState, CarState::GOING);
+  EXPECT_EQ(GameStateManager.carState, CarState::GOING);
   EXPECT_FALSE(sirenBar->activeSelf());
   runSeconds(1.5);
   EXPECT_FALSE(detector->blinkCarOn);
@@ -612,7 +611,7 @@ TEST_F(CollisionRig, OpponentContactsGoToTheOpponent) {
   step();
 
   EXPECT_EQ(opponent->calls, (std::vector<std::string>{"enter collision_left", "stay collision_left"}));
-  EXPECT_EQ(GSM::carState, CarState::GOING) << "the traffic rules are not applied to it";
+  EXPECT_EQ(GameStateManager.carState, CarState::GOING) << "the traffic rules are not applied to it";
   EXPECT_FLOAT_EQ(car->curSpeed, 100.0f);
   EXPECT_FLOAT_EQ(car->curStrafeSpeed, car->baseStrafeSpeed) << "leaving any contact restores the strafe";
 }
@@ -624,7 +623,7 @@ TEST_F(CollisionRig, AIDetectorTakesTheSummonedOpponent) {
   mover->isAI = true;
   auto* ai = npc->add<CarCollisionDetectorAI>();
   scene.endBuild();
-  GSM::activeAIMover = mover;
+  GameStateManager.activeAIMover = mover;
   step();
   EXPECT_EQ(ai->carMover, mover);
   EXPECT_EQ(ai->carTransform, &npc->transform());
@@ -690,7 +689,7 @@ TEST(CollisionRealCars, SquarelyBehindATrafficCarIsABackHit) {
     ASSERT_NE(t, nullptr);
     TrafficMover* tm = equipTrafficCar(*t);
     scene.endBuild();
-    GSM::carState = CarState::GOING;
+    GameStateManager.carState = CarState::GOING;
     auto* car = body->get<CarMover>();
     car->speedFactor = 0.0f;
     car->setEnabled(true);
@@ -710,9 +709,9 @@ TEST(CollisionRealCars, SquarelyBehindATrafficCarIsABackHit) {
     car->curSpeed = c.v;
     engine.frame(kStep);
 
-    EXPECT_EQ(GSM::carState, c.crash ? CarState::CRASHED : CarState::GOING);
+    EXPECT_EQ(GameStateManager.carState, c.crash ? CarState::CRASHED : CarState::GOING);
     if (!c.crash) {
-      EXPECT_EQ(GSM::carHitState, CarHitState::TINY_HIT) << "a hit from behind, not a side";
+      EXPECT_EQ(GameStateManager.carHitState, CarHitState::TINY_HIT) << "a hit from behind, not a side";
     }
     EXPECT_TRUE(t->get<TrafficCrashedMover>()->enabled());
   }

@@ -20,7 +20,7 @@ namespace {
 class DrivingInputTest : public CarRig {
  protected:
   CarMover* startCar(ControllerMode mode) {
-    GSM::controllerMode = mode;
+    GameStateManager.controllerMode = mode;
     buildCar();
     frames(1);
     return car;
@@ -46,7 +46,7 @@ TEST_F(DrivingInputTest, TiltModeTouchPedals) {
       {AccelerationMode::MANUAL, {800, 768}, false, false}, {AccelerationMode::AUTO, {300, 600}, true, false},
       {AccelerationMode::AUTO, {1000, 1800}, true, false},
   };
-  GSM::gameState = GameState::RUNNING;
+  GameStateManager.gameState = GameState::RUNNING;
   startCar(ControllerMode::TILT);
   EXPECT_FLOAT_EQ(car->halfScreenWidth, 540.0f);
   EXPECT_FLOAT_EQ(car->halfScreenHeightForBrake, 672.0f);
@@ -55,15 +55,15 @@ TEST_F(DrivingInputTest, TiltModeTouchPedals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "touch at " << c.touch.x << ", " << c.touch.y
                                     << (c.mode == AccelerationMode::AUTO ? " AUTO" : " MANUAL"));
-    GSM::accelerationMode = c.mode;
-    const int before = GSM::timesBrakePressed;
+    GameStateManager.accelerationMode = c.mode;
+    const int before = GameStateManager.timesBrakePressed;
     const int id = ++finger;
     input.next.push_back([=] { Input::touchDown(id, c.touch); });
     steps();
     steps();
     EXPECT_EQ(car->gasPressed, c.gas);
     EXPECT_EQ(car->brakePressed, c.brake);
-    EXPECT_EQ(GSM::timesBrakePressed - before, c.brake ? 1 : 0) << "one press, however long it is held";
+    EXPECT_EQ(GameStateManager.timesBrakePressed - before, c.brake ? 1 : 0) << "one press, however long it is held";
     input.next.push_back([=] { Input::touchUp(id, c.touch); });
     engine.frame(0.04);  // physics steps see the touch only as ended
     if (c.mode == AccelerationMode::MANUAL) {
@@ -83,7 +83,7 @@ TEST_F(DrivingInputTest, TiltSteersBySensitivityAroundTheCalibration) {
   const Case cases[] = {
       {0.0f, 0.1f, 0.6f}, {0.0f, 0.2f, 1.0f}, {0.0f, -0.3f, -1.0f}, {0.05f, 0.1f, 0.3f}, {-0.1f, -0.1f, 0.0f},
   };
-  GSM::accOffset = 0.05f;
+  GameStateManager.accOffset = 0.05f;
   startCar(ControllerMode::TILT);
   EXPECT_FLOAT_EQ(car->calibOffset, 0.05f) << "the registry's calibration, taken at creation";
   for (const Case& c : cases) {
@@ -148,24 +148,24 @@ TEST_F(DrivingInputTest, ArrowKeysDriveTheCarAndSwitchToTouchSteering) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << n++);
-    GSM::controllerMode = ControllerMode::ANALOG;
+    GameStateManager.controllerMode = ControllerMode::ANALOG;
     input.next.push_back([=] { Input::keyDown(c.key); });
     frames(1);
     EXPECT_TRUE(car->*c.flag);
-    EXPECT_EQ(GSM::controllerMode, ControllerMode::TOUCH);
-    GSM::controllerMode = ControllerMode::ANALOG;
+    EXPECT_EQ(GameStateManager.controllerMode, ControllerMode::TOUCH);
+    GameStateManager.controllerMode = ControllerMode::ANALOG;
     input.next.push_back([=] { Input::keyUp(c.key); });
     frames(1);
     EXPECT_FALSE(car->*c.flag);
-    EXPECT_EQ(GSM::controllerMode, ControllerMode::TOUCH);
+    EXPECT_EQ(GameStateManager.controllerMode, ControllerMode::TOUCH);
   }
 }
 
 // With a controller connected its buttons and axis drive the car whatever the steering
 // mode, and its horn button works the flash (high beams here).
 TEST_F(DrivingInputTest, GameControllerDrivesTheCarAndFlashes) {
-  GSM::joystickConnected = true;
-  GSM::selektorEnabled = true;
+  GameStateManager.joystickConnected = true;
+  GameStateManager.selektorEnabled = true;
   startCar(ControllerMode::TILT);
   auto* beams = farLights->get<eng::MeshRenderer>();
   input.next.push_back([] {

@@ -26,7 +26,6 @@
 
 namespace {
 
-using GSM = GameStateManager;
 using eng::Vec3;
 // One frame per physics step, so that steps can be counted.
 constexpr double kStep = 0.02;
@@ -237,7 +236,7 @@ TEST_F(WheelsTest, SuspectWheelsFollowTheirOwnMarkers) {
   s.endBuild();
   engine.frame(kStep);
 
-  GSM::activeAIMover = mover;
+  GameStateManager.activeAIMover = mover;
   wm->initWheelsForAI();
   wm->setEnabled(true);
   body->transform().setPosition({-20.0f, 0.0f, 500.0f});
@@ -263,7 +262,7 @@ TEST_F(WheelsTest, SuspectWheelsFollowTheirOwnMarkers) {
 // At night the car copies its ground glow and gives the copy's follower the copied anchor;
 // the glow then lies flat under the anchor as the car drives and turns.
 TEST_F(WheelsTest, NightGroundGlowFollowsItsAnchor) {
-  GSM::selectedLevel = Level::CITY_NIGHT;
+  GameStateManager.selectedLevel = Level::CITY_NIGHT;
   eng::Engine engine;
   eng::Scene& s = engine.scene();
   s.beginBuild();
@@ -309,7 +308,7 @@ class WheelsSkidTest : public WheelsTest {
  protected:
   void SetUp() override {
     WheelsTest::SetUp();
-    GSM::gameState = GameState::RUNNING;
+    GameStateManager.gameState = GameState::RUNNING;
   }
   static float length(const PlayerCar& pc, const eng::GameObject* strip) { return pc.skids->markLength(strip); }
   static const eng::Bounds& bounds(const eng::GameObject* strip) {
@@ -343,7 +342,7 @@ TEST_F(WheelsSkidTest, SkidThresholdsPickTheStrips) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "request " << c.request << " at " << c.speed << ", state "
                                     << static_cast<int>(c.state));
-    GSM::gameState = c.state;
+    GameStateManager.gameState = c.state;
     PlayerCar pc;
     pc.car->curSpeed = c.speed;
     pc.car->brakeToSkid = c.request == BRAKE;
@@ -484,7 +483,7 @@ TEST_F(WheelsSkidTest, SuspectSkidsWithoutMarks) {
   suspect->setEnabled(false);
   suspect->curSpeed = 150.0f;
   suspect->brakeToSkid = true;
-  GSM::activeAIMover = suspect;
+  GameStateManager.activeAIMover = suspect;
   auto* ai = suspectBody->add<SkidManager>();
   ai->isAI = true;
   pc.steps(12);

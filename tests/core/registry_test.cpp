@@ -13,7 +13,6 @@
 
 namespace {
 
-using G = GameStateManager;
 
 class RegistryTest : public ::testing::Test {
  protected:
@@ -51,14 +50,14 @@ TEST_F(RegistryTest, StatFormulasTurnLevelsIntoDrivingValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    G::carMaxspeed = c.maxspeed;
-    G::carAcceleration = c.acceleration;
-    G::carHandling = c.handling;
-    G::carBraking = c.braking;
-    EXPECT_FLOAT_EQ(G::getMaxSpeed(), c.topSpeed);
-    EXPECT_FLOAT_EQ(G::getAcceleration(), c.accel);
-    EXPECT_FLOAT_EQ(G::getBaseStrafeSpeed(), c.strafe);
-    EXPECT_FLOAT_EQ(G::getBraking(), c.brake);
+    GameStateManager.carMaxspeed = c.maxspeed;
+    GameStateManager.carAcceleration = c.acceleration;
+    GameStateManager.carHandling = c.handling;
+    GameStateManager.carBraking = c.braking;
+    EXPECT_FLOAT_EQ(GameStateManager.getMaxSpeed(), c.topSpeed);
+    EXPECT_FLOAT_EQ(GameStateManager.getAcceleration(), c.accel);
+    EXPECT_FLOAT_EQ(GameStateManager.getBaseStrafeSpeed(), c.strafe);
+    EXPECT_FLOAT_EQ(GameStateManager.getBraking(), c.brake);
   }
 }
 
@@ -73,8 +72,8 @@ TEST_F(RegistryTest, RunSceneFollowsTheSelectedLevel) {
       {static_cast<Level>(6), "lvl1_yeni"}, {static_cast<Level>(-1), "lvl1_yeni"},
   };
   for (const Case& c : cases) {
-    G::selectedLevel = c.level;
-    EXPECT_EQ(G::getSelectedLevelName(), c.scene) << static_cast<int>(c.level);
+    GameStateManager.selectedLevel = c.level;
+    EXPECT_EQ(GameStateManager.getSelectedLevelName(), c.scene) << static_cast<int>(c.level);
   }
 }
 
@@ -91,14 +90,14 @@ TEST_F(RegistryTest, LoaderGoesToTheRunSceneForGameAndRestartElseToTheNamedScene
       {"Restart", Level::SNOW, "Restart"},  // the words are case-sensitive
   };
   for (const Case& c : cases) {
-    G::menuToLoad = c.menuToLoad;
-    G::selectedLevel = c.level;
+    GameStateManager.menuToLoad = c.menuToLoad;
+    GameStateManager.selectedLevel = c.level;
     EXPECT_EQ(sceneAfterLoader(), c.scene) << c.menuToLoad;
   }
   EXPECT_TRUE(logged_.empty());
 
   // Nothing set: reported, and the player lands on the main menu rather than staying put.
-  G::menuToLoad.clear();
+  GameStateManager.menuToLoad.clear();
   EXPECT_EQ(sceneAfterLoader(), "level2");
   EXPECT_EQ(logged_.size(), 1u);
 }
@@ -115,9 +114,9 @@ TEST_F(RegistryTest, FlaresOnlyInTheRainAboveLowQuality) {
       {Level::SUBURB, GfxQuality::HIGH, false},
   };
   for (const Case& c : cases) {
-    G::selectedLevel = c.level;
-    G::gfxQuality = c.quality;
-    EXPECT_EQ(G::canShowFlares(), c.flares) << static_cast<int>(c.level) << "/" << static_cast<int>(c.quality);
+    GameStateManager.selectedLevel = c.level;
+    GameStateManager.gfxQuality = c.quality;
+    EXPECT_EQ(GameStateManager.canShowFlares(), c.flares) << static_cast<int>(c.level) << "/" << static_cast<int>(c.quality);
   }
 }
 
@@ -144,70 +143,70 @@ TEST_F(RegistryTest, StartupGrantsCoinsOnlyForANegativeSavedBalance) {
     loadStartupState();
     EXPECT_EQ(store_.getInt("totalMoney"), c.after);
     EXPECT_EQ(store_.hasKey("totalMoney"), c.stored) << "a fresh store gets no write";
-    EXPECT_EQ(G::showFree100K, c.granted);
+    EXPECT_EQ(GameStateManager.showFree100K, c.granted);
   }
   EXPECT_EQ(START_MONEY_GRANT, 100000);
 }
 
 TEST_F(RegistryTest, StartupCopiesTheFirstRunFlagAndGraphicsQuality) {
   loadStartupState();
-  EXPECT_FALSE(Globals::playedOnce);
-  EXPECT_EQ(G::gfxQuality, GfxQuality::LOW);
+  EXPECT_FALSE(Globals.playedOnce);
+  EXPECT_EQ(GameStateManager.gfxQuality, GfxQuality::LOW);
 
   Saver::setPlayedOnce(true);
   Saver::setGoogleGFXQuality(1);
   loadStartupState();
-  EXPECT_TRUE(Globals::playedOnce);
-  EXPECT_EQ(G::gfxQuality, GfxQuality::HIGH);
+  EXPECT_TRUE(Globals.playedOnce);
+  EXPECT_EQ(GameStateManager.gfxQuality, GfxQuality::HIGH);
 }
 
 TEST_F(RegistryTest, RunSceneResetsTheRunStateAndArmsTheExtraLife) {
-  Globals::canHideFlares = true;
-  G::carState = CarState::CRASHED;
-  G::carHitState = CarHitState::TINY_HIT_SIDE;
-  G::gameState = GameState::FINISHED;
-  G::carHasExtraLife = true;
-  G::leftExtraLife = false;
+  Globals.canHideFlares = true;
+  GameStateManager.carState = CarState::CRASHED;
+  GameStateManager.carHitState = CarHitState::TINY_HIT_SIDE;
+  GameStateManager.gameState = GameState::FINISHED;
+  GameStateManager.carHasExtraLife = true;
+  GameStateManager.leftExtraLife = false;
 
-  G::runSceneCreated();
-  EXPECT_FALSE(Globals::canHideFlares);
-  EXPECT_EQ(G::aiColors, std::vector<eng::Vec4>(5, eng::Vec4(0, 0, 0, 1)));
+  GameStateManager.runSceneCreated();
+  EXPECT_FALSE(Globals.canHideFlares);
+  EXPECT_EQ(GameStateManager.aiColors, std::vector<eng::Vec4>(5, eng::Vec4(0, 0, 0, 1)));
 
-  G::runSceneStarted();
-  EXPECT_EQ(G::carState, CarState::GOING);
-  EXPECT_EQ(G::carHitState, CarHitState::NONE);
-  EXPECT_EQ(G::gameState, GameState::STARTING);
-  EXPECT_TRUE(G::leftExtraLife);
+  GameStateManager.runSceneStarted();
+  EXPECT_EQ(GameStateManager.carState, CarState::GOING);
+  EXPECT_EQ(GameStateManager.carHitState, CarHitState::NONE);
+  EXPECT_EQ(GameStateManager.gameState, GameState::STARTING);
+  EXPECT_TRUE(GameStateManager.leftExtraLife);
 
-  G::carHasExtraLife = false;
-  G::leftExtraLife = true;
-  G::runSceneStarted();
-  EXPECT_FALSE(G::leftExtraLife);
+  GameStateManager.carHasExtraLife = false;
+  GameStateManager.leftExtraLife = true;
+  GameStateManager.runSceneStarted();
+  EXPECT_FALSE(GameStateManager.leftExtraLife);
 }
 
 TEST_F(RegistryTest, ResetRestoresProcessStartValues) {
-  G::carMaxspeed = 1;
-  G::openGarageWithCarOrder = 32;
-  G::selectedCarNo = -1;
-  G::menuToLoad = "level4";
-  G::carMaterialNo = 3;
-  Globals::PREMIUM_CAR1_ID = 0;
-  GlobalMenuManager::menuTimer = 3;
-  GlobalMenuManager::menuButtonMode = MenuButtonMode::Animating;
+  GameStateManager.carMaxspeed = 1;
+  GameStateManager.openGarageWithCarOrder = 32;
+  GameStateManager.selectedCarNo = -1;
+  GameStateManager.menuToLoad = "level4";
+  GameStateManager.carMaterialNo = 3;
+  Globals.PREMIUM_CAR1_ID = 0;
+  GlobalMenuManager.menuTimer = 3;
+  GlobalMenuManager.menuButtonMode = MenuButtonMode::Animating;
   resetGameRegistry();
-  EXPECT_EQ(G::carMaxspeed, 55.0f);
-  EXPECT_EQ(G::carAcceleration, 55.0f);
-  EXPECT_EQ(G::carHandling, 100.0f);
-  EXPECT_EQ(G::carBraking, 50.0f);
-  EXPECT_EQ(G::openGarageWithCarOrder, -1);
-  EXPECT_EQ(G::selectedCarNo, 0);
-  EXPECT_TRUE(G::menuToLoad.empty());
-  EXPECT_EQ(G::carMaterialNo, 1);
-  EXPECT_EQ(G::POLICE_ID, 26);
-  EXPECT_EQ(Globals::PREMIUM_CAR1_ID, 30);
-  EXPECT_EQ(GlobalMenuManager::delay, 0.75f);
-  EXPECT_EQ(GlobalMenuManager::menuTimer, 0.0f);
-  EXPECT_EQ(GlobalMenuManager::menuButtonMode, MenuButtonMode::Ready);
+  EXPECT_EQ(GameStateManager.carMaxspeed, 55.0f);
+  EXPECT_EQ(GameStateManager.carAcceleration, 55.0f);
+  EXPECT_EQ(GameStateManager.carHandling, 100.0f);
+  EXPECT_EQ(GameStateManager.carBraking, 50.0f);
+  EXPECT_EQ(GameStateManager.openGarageWithCarOrder, -1);
+  EXPECT_EQ(GameStateManager.selectedCarNo, 0);
+  EXPECT_TRUE(GameStateManager.menuToLoad.empty());
+  EXPECT_EQ(GameStateManager.carMaterialNo, 1);
+  EXPECT_EQ(GameStateManager.POLICE_ID, 26);
+  EXPECT_EQ(Globals.PREMIUM_CAR1_ID, 30);
+  EXPECT_EQ(GlobalMenuManager.delay, 0.75f);
+  EXPECT_EQ(GlobalMenuManager.menuTimer, 0.0f);
+  EXPECT_EQ(GlobalMenuManager.menuButtonMode, MenuButtonMode::Ready);
 }
 
 // The debounce is fed the real-time clock; these runs tick it at 60 frames a second.
@@ -218,11 +217,11 @@ class RegistryDebounce : public RegistryTest {
     const double end = now_ + seconds;
     while (now_ + 1.0 / 60.0 <= end + 1e-9) {
       now_ += 1.0 / 60.0;
-      GlobalMenuManager::tick(now_);
+      GlobalMenuManager.tick(now_);
     }
     if (now_ < end) {
       now_ = end;
-      GlobalMenuManager::tick(now_);
+      GlobalMenuManager.tick(now_);
     }
   }
 };
@@ -242,31 +241,31 @@ TEST_F(RegistryDebounce, ASecondGuardedPressActsOnlyAfterTheDelay) {
     now_ = 0.0;
     runFor(c.start);
     runFor(1.0 / 60.0);
-    EXPECT_TRUE(GlobalMenuManager::guardPress());
-    EXPECT_FALSE(GlobalMenuManager::guardPress()) << "same frame";
+    EXPECT_TRUE(GlobalMenuManager.guardPress());
+    EXPECT_FALSE(GlobalMenuManager.guardPress()) << "same frame";
     runFor(c.gap);
-    EXPECT_EQ(GlobalMenuManager::guardPress(), c.secondActs);
+    EXPECT_EQ(GlobalMenuManager.guardPress(), c.secondActs);
   }
 }
 
 TEST_F(RegistryDebounce, ALongFrameCountsItsWholeRealTime) {
   runFor(1.0);
-  EXPECT_TRUE(GlobalMenuManager::guardPress());
-  GlobalMenuManager::tick(now_ + 0.8);  // a single frame of 0.8 s, as when the game hitches
-  EXPECT_TRUE(GlobalMenuManager::guardPress());
+  EXPECT_TRUE(GlobalMenuManager.guardPress());
+  GlobalMenuManager.tick(now_ + 0.8);  // a single frame of 0.8 s, as when the game hitches
+  EXPECT_TRUE(GlobalMenuManager.guardPress());
 }
 
 TEST_F(RegistryDebounce, ATimerOnlyPressRefusesFromTheNextTick) {
   runFor(1.0);
-  EXPECT_TRUE(GlobalMenuManager::guardPressTimerOnly());
-  EXPECT_EQ(GlobalMenuManager::menuButtonMode, MenuButtonMode::Ready);
+  EXPECT_TRUE(GlobalMenuManager.guardPressTimerOnly());
+  EXPECT_EQ(GlobalMenuManager.menuButtonMode, MenuButtonMode::Ready);
   runFor(1.0 / 60.0);
-  EXPECT_EQ(GlobalMenuManager::menuButtonMode, MenuButtonMode::Animating);
-  EXPECT_FALSE(GlobalMenuManager::guardPress());
-  EXPECT_FALSE(GlobalMenuManager::guardPressTimerOnly());
+  EXPECT_EQ(GlobalMenuManager.menuButtonMode, MenuButtonMode::Animating);
+  EXPECT_FALSE(GlobalMenuManager.guardPress());
+  EXPECT_FALSE(GlobalMenuManager.guardPressTimerOnly());
   runFor(0.8);
-  EXPECT_EQ(GlobalMenuManager::menuButtonMode, MenuButtonMode::Ready);
-  EXPECT_TRUE(GlobalMenuManager::guardPress());
+  EXPECT_EQ(GlobalMenuManager.menuButtonMode, MenuButtonMode::Ready);
+  EXPECT_TRUE(GlobalMenuManager.guardPress());
 }
 
 }  // namespace

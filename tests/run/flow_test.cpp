@@ -12,7 +12,6 @@
 
 namespace {
 
-using run_rig::GSM;
 
 class RunFlowTest : public run_rig::RunRig {
  protected:
@@ -22,28 +21,28 @@ class RunFlowTest : public run_rig::RunRig {
 };
 
 TEST_F(RunFlowTest, CountdownWaitsForTheTrafficWarmUp) {
-  Globals::trafficWarmedUp = false;
+  Globals.trafficWarmedUp = false;
   build();
-  EXPECT_EQ(GSM::gameState, GameState::STARTING);
+  EXPECT_EQ(GameStateManager.gameState, GameState::STARTING);
   seconds(3.0);
-  EXPECT_EQ(GSM::gameState, GameState::STARTING);
+  EXPECT_EQ(GameStateManager.gameState, GameState::STARTING);
   EXPECT_FALSE(active(&mui->countDownText->gameObject()));
   EXPECT_TRUE(active(&mui->sprite_black_fader->gameObject()));
   EXPECT_FALSE(active(mui->hudPanel));
 
-  Globals::trafficWarmedUp = true;
+  Globals.trafficWarmedUp = true;
   seconds(0.5);  // the flag is seen within 0.1 s, then 0.2 s to the "3"
   EXPECT_EQ(text(mui->countDownText), "3");
   seconds(1.2);
   EXPECT_EQ(text(mui->countDownText), "1");
-  EXPECT_EQ(GSM::gameState, GameState::STARTING);
+  EXPECT_EQ(GameStateManager.gameState, GameState::STARTING);
   seconds(0.4);
   EXPECT_EQ(text(mui->countDownText), "GO!");
-  EXPECT_EQ(GSM::gameState, GameState::RUNNING);
+  EXPECT_EQ(GameStateManager.gameState, GameState::RUNNING);
   EXPECT_TRUE(active(mui->hudPanel));
   seconds(0.8);
   EXPECT_FALSE(active(&mui->countDownText->gameObject()));
-  EXPECT_TRUE(Globals::canHideFlares);
+  EXPECT_TRUE(Globals.canHideFlares);
   EXPECT_FALSE(active(&mui->sprite_black_fader->gameObject())) << "the fader is gone after its 2 s";
 }
 
@@ -63,7 +62,7 @@ TEST_F(RunFlowTest, StartingLayoutParksEveryPanel) {
 
 TEST_F(RunFlowTest, BackDuringTheCountdownDoesNothing) {
   build();
-  ASSERT_EQ(GSM::gameState, GameState::STARTING);
+  ASSERT_EQ(GameStateManager.gameState, GameState::STARTING);
   pressBack();
   frames(30);
   EXPECT_EQ(mui->curMenu, -1);
@@ -155,7 +154,7 @@ TEST_F(RunFlowTest, PauseButtonInTimedModesWaitsForASecondOfRunning) {
                         Case{GameMode::TIME_ATTACK, 1.1, true}, Case{GameMode::DAILY, 0.5, false},
                         Case{GameMode::POLICE, 1.1, true}}) {
     fresh();
-    GSM::gameMode = c.mode;
+    GameStateManager.gameMode = c.mode;
     startRun();
     setSpeed(50.0f);
     seconds(c.after);
@@ -189,8 +188,8 @@ TEST_F(RunFlowTest, SteeringPanelsFollowTheSavedModes) {
     Saver::setAccelerationMode(c.acceleration);
     startRun();  // the HUD is up
     const std::string at = std::string(c.steering) + "/" + c.acceleration;
-    EXPECT_EQ(GSM::controllerMode, c.mode) << at;
-    EXPECT_EQ(GSM::accelerationMode, c.accel) << at;
+    EXPECT_EQ(GameStateManager.controllerMode, c.mode) << at;
+    EXPECT_EQ(GameStateManager.accelerationMode, c.accel) << at;
     EXPECT_EQ(active(mui->touchSteerPanel), c.touchSteer) << at;
     EXPECT_EQ(active(mui->touchGasBrakePanel), c.gasBrake) << at;
     EXPECT_EQ(active(mui->touchSteerAutoAccPanel), c.touchAuto) << at;
@@ -205,7 +204,7 @@ TEST_F(RunFlowTest, PanelsFollowAnArrowKeySwitchToTouch) {
   startRun();  // tilt with manual gas: the pedal zones show
   ASSERT_TRUE(active(mui->tiltSteerPanel));
   car->gasPressed = true;  // the Up key, as the car reads it, switches to touch steering
-  GSM::controllerMode = ControllerMode::TOUCH;
+  GameStateManager.controllerMode = ControllerMode::TOUCH;
   frames(1);
   EXPECT_FALSE(active(mui->tiltSteerPanel));
   EXPECT_TRUE(active(mui->touchSteerPanel));
@@ -220,10 +219,10 @@ TEST_F(RunFlowTest, HudButtonsDriveTheCar) {
   EXPECT_EQ(gas->muiGame, static_cast<RunHudLink*>(mui));
   mui->PressedGas(true);
   EXPECT_TRUE(car->gasPressed);
-  const int brakes = GSM::timesBrakePressed;
+  const int brakes = GameStateManager.timesBrakePressed;
   mui->PressedBrake(true);
   EXPECT_TRUE(car->brakePressed);
-  EXPECT_EQ(GSM::timesBrakePressed, brakes + 1);
+  EXPECT_EQ(GameStateManager.timesBrakePressed, brakes + 1);
   mui->PressedBrake(false);
   mui->PressedLeft(true);
   EXPECT_TRUE(car->leftPressed);
@@ -272,10 +271,10 @@ TEST_F(RunFlowTest, CrashEndsTheEndlessRunAndBanksIt) {
   setSpeed(110.0f);
   seconds(3.0);
   Saver::setTotalMoney(50);
-  GSM::carState = CarState::CRASHED;
-  GSM::leftExtraLife = false;
+  GameStateManager.carState = CarState::CRASHED;
+  GameStateManager.leftExtraLife = false;
   frames(1);
-  EXPECT_EQ(GSM::gameState, GameState::FINISHED);
+  EXPECT_EQ(GameStateManager.gameState, GameState::FINISHED);
   EXPECT_FALSE(active(mui->button_pause));
   EXPECT_FALSE(mui->exitButtonReady);
   EXPECT_TRUE(mui->runStats().over);
@@ -303,9 +302,9 @@ TEST_F(RunFlowTest, CrashEndsTheEndlessRunAndBanksIt) {
   EXPECT_FALSE(active(mui->gameover_collider_helper));
   // The back key now leaves for the main menu.
   pressBack();
-  EXPECT_EQ(GSM::menuToLoad, "level2");
+  EXPECT_EQ(GameStateManager.menuToLoad, "level2");
   EXPECT_EQ(scene().name(), "level3");
-  EXPECT_TRUE(GSM::isBackFromGame);
+  EXPECT_TRUE(GameStateManager.isBackFromGame);
   EXPECT_EQ(eng::Time::timeScale(), 1.0f);
 }
 
@@ -316,24 +315,24 @@ TEST_F(RunFlowTest, SlowDrivingEndsTheRunExceptInRelax) {
   };
   for (const Case& c : {Case{GameMode::TIME_ATTACK, true}, Case{GameMode::RELAX, false}}) {
     fresh();
-    GSM::gameMode = c.mode;
+    GameStateManager.gameMode = c.mode;
     startRun();
     setSpeed(20.0f);
     seconds(179.9);
-    EXPECT_EQ(GSM::gameState, GameState::RUNNING) << static_cast<int>(c.mode);
+    EXPECT_EQ(GameStateManager.gameState, GameState::RUNNING) << static_cast<int>(c.mode);
     seconds(0.2);
-    EXPECT_EQ(GSM::gameState == GameState::FINISHED, c.ends) << static_cast<int>(c.mode);
+    EXPECT_EQ(GameStateManager.gameState == GameState::FINISHED, c.ends) << static_cast<int>(c.mode);
     EXPECT_EQ(active(mui->gameOver_All), c.ends);
     EXPECT_EQ(active(mui->hudPanel), !c.ends);
   }
 }
 
 TEST_F(RunFlowTest, DailyHidesTheScoreAndTheBalance) {
-  GSM::gameMode = GameMode::DAILY;
+  GameStateManager.gameMode = GameMode::DAILY;
   startRun();
   Saver::setTotalMoney(700);
   MUIGame::curScore = 999.0f;
-  GSM::gameState = GameState::FINISHED;
+  GameStateManager.gameState = GameState::FINISHED;
   mui->playGameOverScreen();
   seconds(6.0);
   EXPECT_TRUE(mui->banked());
@@ -343,7 +342,7 @@ TEST_F(RunFlowTest, DailyHidesTheScoreAndTheBalance) {
   EXPECT_TRUE(mui->lastButtonSetPlayed);
   EXPECT_EQ(Saver::getTotalMoney(), 700);
   pressBack();
-  EXPECT_EQ(GSM::menuToLoad, "level2");
+  EXPECT_EQ(GameStateManager.menuToLoad, "level2");
   EXPECT_EQ(scene().name(), "level3");
 }
 
@@ -359,7 +358,7 @@ TEST_F(RunFlowTest, RewardOfferAndItsDialog) {
     fresh();
     startRun(true);
     Saver::setTotalMoney(10000);
-    GSM::gameState = GameState::FINISHED;
+    GameStateManager.gameState = GameState::FINISHED;
     mui->totalMoney = c.earned;
     mui->playGameOverScreen();
     seconds(4.0);  // tally, balance panel, end buttons, offers
@@ -392,7 +391,7 @@ TEST_F(RunFlowTest, RewardOfferAndItsDialog) {
 
 TEST_F(RunFlowTest, SkippedVideoPaysNothing) {
   startRun(true);
-  GSM::gameState = GameState::FINISHED;
+  GameStateManager.gameState = GameState::FINISHED;
   mui->playGameOverScreen();
   seconds(4.0);
   const int balance = Saver::getTotalMoney();
@@ -406,7 +405,7 @@ TEST_F(RunFlowTest, SkippedVideoPaysNothing) {
 TEST_F(RunFlowTest, NoVideoReadyNoOffer) {
   video.ready = false;
   startRun(true);
-  GSM::gameState = GameState::FINISHED;
+  GameStateManager.gameState = GameState::FINISHED;
   mui->playGameOverScreen();
   seconds(4.0);
   EXPECT_TRUE(mui->lastButtonSetPlayed);
@@ -456,9 +455,9 @@ TEST_F(RunFlowTest, EndButtonsLeaveThroughTheLoader) {
     if (c.button == 1) mui->PressedGarage();
     if (c.button == 2) mui->PressedMainMenu();
     EXPECT_EQ(eng::Time::timeScale(), 1.0f) << c.target;
-    EXPECT_EQ(GSM::menuToLoad, c.target);
+    EXPECT_EQ(GameStateManager.menuToLoad, c.target);
     EXPECT_EQ(scene().pendingLoad(), "level3");
-    EXPECT_EQ(GSM::isBackFromGame, c.backFromGame) << c.target;
+    EXPECT_EQ(GameStateManager.isBackFromGame, c.backFromGame) << c.target;
   }
 }
 
@@ -507,19 +506,19 @@ TEST_F(RunFlowNoUI, StartsAtOnceWithTiltOrTouch) {
     Saver::setSteeringMode(c.stored);
     Saver::setAccelerationMode("AUTO");
     buildNoUI();
-    EXPECT_EQ(GSM::gameState, GameState::RUNNING) << c.stored;
-    EXPECT_EQ(GSM::controllerMode, c.mode) << c.stored;
-    EXPECT_EQ(GSM::accelerationMode, AccelerationMode::AUTO);
+    EXPECT_EQ(GameStateManager.gameState, GameState::RUNNING) << c.stored;
+    EXPECT_EQ(GameStateManager.controllerMode, c.mode) << c.stored;
+    EXPECT_EQ(GameStateManager.accelerationMode, AccelerationMode::AUTO);
   }
 }
 
 TEST_F(RunFlowNoUI, CrashCountsTheFinishedRun) {
   buildNoUI();
-  GSM::gameMode = GameMode::SPRINT;
-  GSM::carState = CarState::CRASHED;
-  GSM::leftExtraLife = false;
+  GameStateManager.gameMode = GameMode::SPRINT;
+  GameStateManager.carState = CarState::CRASHED;
+  GameStateManager.leftExtraLife = false;
   frames(1);
-  EXPECT_EQ(GSM::gameState, GameState::FINISHED);
+  EXPECT_EQ(GameStateManager.gameState, GameState::FINISHED);
   seconds(0.8);
   EXPECT_EQ(Saver::getTimesPlayed(), 0);
   seconds(0.2);

@@ -30,7 +30,6 @@
 
 namespace run_rig {
 
-using GSM = GameStateManager;
 
 // The in-memory store, counting the writes of each key.
 class CountingStore : public eng::PrefStore {
@@ -122,7 +121,7 @@ class RunRig : public ::testing::Test {
     video = FakeVideo();
     resetGameRegistry();
     store.clear();
-    Globals::trafficWarmedUp = true;
+    Globals.trafficWarmedUp = true;
     MUIGame::closeDialogCallback.clear();
     eng::Application::setFocused(true);  // process-wide: a focus test may have left it lost
     // Leaving a run goes through the loader; an empty one stands in for it.
@@ -160,8 +159,8 @@ class RunRig : public ::testing::Test {
   // Builds and counts in: frames until the countdown's "GO!".
   void startRun(bool withVideo = false) {
     build(withVideo);
-    for (int i = 0; i < 500 && GSM::gameState != GameState::RUNNING; ++i) frames(1);
-    ASSERT_EQ(GSM::gameState, GameState::RUNNING);
+    for (int i = 0; i < 500 && GameStateManager.gameState != GameState::RUNNING; ++i) frames(1);
+    ASSERT_EQ(GameStateManager.gameState, GameState::RUNNING);
   }
 
   void frames(int n, double dt = kStep) {

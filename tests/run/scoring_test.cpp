@@ -8,17 +8,16 @@
 
 namespace {
 
-using run_rig::GSM;
 
 class ScoringTest : public run_rig::RunRig {
  protected:
   // A run that is over as far as the run step goes (nothing more is scored), for tests that
   // set the statistics by hand.
   void startStoppedRun(GameMode mode, DifficultyMode traffic = DifficultyMode::TEK_YON) {
-    GSM::gameMode = mode;
-    GSM::difficultyMode = traffic;
+    GameStateManager.gameMode = mode;
+    GameStateManager.difficultyMode = traffic;
     startRun();
-    GSM::gameState = GameState::FINISHED;
+    GameStateManager.gameState = GameState::FINISHED;
   }
   std::string text(const eng::Label* l) const { return l ? l->text() : "<none>"; }
   // A tally row made visible (its result panel may not be up in these tests).
@@ -67,7 +66,7 @@ TEST(ScoringFormat, CoinTimeTable) {
 // --- Run step ---------------------------------------------------------------------------------
 
 TEST_F(ScoringTest, SpeedThresholds) {
-  GSM::gameMode = GameMode::TIME_ATTACK;  // no opposite lane to muddle the score
+  GameStateManager.gameMode = GameMode::TIME_ATTACK;  // no opposite lane to muddle the score
   startRun();
   struct Case {
     float speed;
@@ -92,7 +91,7 @@ TEST_F(ScoringTest, SpeedThresholds) {
 }
 
 TEST_F(ScoringTest, TrafficCapRampsFromSixToEleven) {
-  GSM::gameMode = GameMode::SPRINT;
+  GameStateManager.gameMode = GameMode::SPRINT;
   startRun();
   ASSERT_EQ(spawner->MaxActiveTrafficNo(), 6);
   setSpeed(50.0f);  // fast enough never to end the run, too slow to score
@@ -119,9 +118,9 @@ TEST_F(ScoringTest, OppositeLaneFollowsTheTrafficSide) {
   for (const Case& c : {Case{false, -6.0f, true}, Case{false, 6.0f, false}, Case{false, -5.45f, false},
                         Case{true, 6.0f, true}, Case{true, -6.0f, false}, Case{true, 5.45f, false}}) {
     fresh();
-    GSM::gameMode = GameMode::SPRINT;
-    GSM::difficultyMode = DifficultyMode::CIFT_YON;
-    GSM::leftHandTrafficEnabled = c.leftHand;
+    GameStateManager.gameMode = GameMode::SPRINT;
+    GameStateManager.difficultyMode = DifficultyMode::CIFT_YON;
+    GameStateManager.leftHandTrafficEnabled = c.leftHand;
     startRun();
     setSpeed(110.0f);
     setCarX(c.carX);
@@ -132,8 +131,8 @@ TEST_F(ScoringTest, OppositeLaneFollowsTheTrafficSide) {
 }
 
 TEST_F(ScoringTest, ScoreColourFollowsTheBonuses) {
-  GSM::gameMode = GameMode::SPRINT;
-  GSM::difficultyMode = DifficultyMode::CIFT_YON;
+  GameStateManager.gameMode = GameMode::SPRINT;
+  GameStateManager.difficultyMode = DifficultyMode::CIFT_YON;
   startRun();
   const eng::Vec4 startColour = mui->scoreText->color;
   EXPECT_EQ(startColour, mui->white);
@@ -158,7 +157,7 @@ TEST_F(ScoringTest, ScoreColourFollowsTheBonuses) {
 }
 
 TEST_F(ScoringTest, SlidingPanelSwitchesOnlyOnceItRests) {
-  GSM::gameMode = GameMode::SPRINT;
+  GameStateManager.gameMode = GameMode::SPRINT;
   startRun();
   setSpeed(110.0f);
   frames(2);  // the top-speed panel is sliding in
@@ -176,7 +175,7 @@ TEST_F(ScoringTest, SlidingPanelSwitchesOnlyOnceItRests) {
 }
 
 TEST_F(ScoringTest, HudTextsRefreshEveryPointFifteenSeconds) {
-  GSM::gameMode = GameMode::SPRINT;
+  GameStateManager.gameMode = GameMode::SPRINT;
   startRun();
   setSpeed(0.0f);
   MUIGame::curScore = 12345.7f;
@@ -202,7 +201,7 @@ TEST_F(ScoringTest, LongCombosAreCappedBySpeed) {
                         Case{DifficultyMode::CIFT_YON, false, -1.0f, 718, false},
                         Case{DifficultyMode::CIFT_YON, true, 1.5f, 1436, true}}) {
     fresh();
-    GSM::leftHandTrafficEnabled = c.leftHand;
+    GameStateManager.leftHandTrafficEnabled = c.leftHand;
     startStoppedRun(GameMode::SPRINT, c.traffic);
     mui->curTopSpeedTimer = 1.0f;
     mui->curOverTakeCombos = 7;
@@ -220,7 +219,7 @@ TEST_F(ScoringTest, LongCombosAreCappedBySpeed) {
 }
 
 TEST_F(ScoringTest, ComboPanelShowsFromTheSecondOvertake) {
-  GSM::gameMode = GameMode::SPRINT;
+  GameStateManager.gameMode = GameMode::SPRINT;
   startRun();
   setSpeed(110.0f);
   frames(20);
@@ -249,7 +248,7 @@ TEST_F(ScoringTest, ComboPanelShowsFromTheSecondOvertake) {
 }
 
 TEST_F(ScoringTest, ComboLapsesAfterFourSeconds) {
-  GSM::gameMode = GameMode::SPRINT;
+  GameStateManager.gameMode = GameMode::SPRINT;
   startRun();
   setSpeed(110.0f);
   frames(20);
@@ -263,7 +262,7 @@ TEST_F(ScoringTest, ComboLapsesAfterFourSeconds) {
 }
 
 TEST_F(ScoringTest, BreakComboOnlyWhenThePanelIsIn) {
-  GSM::gameMode = GameMode::SPRINT;
+  GameStateManager.gameMode = GameMode::SPRINT;
   startRun();
   setSpeed(110.0f);
   frames(20);
@@ -436,7 +435,7 @@ TEST_F(ScoringTest, PoliceTallyPaysTheChase) {
   for (const Case& c : {Case{false, 2 * (164 + 200 + 120 + 250)}, Case{true, 2 * (164 + 200 + 120)}}) {
     fresh();
     startStoppedRun(GameMode::POLICE);
-    GSM::crashedOnce = c.crashedOnce;
+    GameStateManager.crashedOnce = c.crashedOnce;
     mui->curMiles = 1.0f;              // 163.68 -> 164
     mui->suspectNeutralized();         // 200
     mui->totalCloseChaseTime = 10.0f;  // 120
@@ -452,7 +451,7 @@ TEST_F(ScoringTest, PoliceTallyPaysTheChase) {
 }
 
 TEST_F(ScoringTest, PoliceRunFeedsTheChaseCounters) {
-  GSM::gameMode = GameMode::POLICE;
+  GameStateManager.gameMode = GameMode::POLICE;
   startRun();
   // A suspect close ahead.
   eng::GameObject* suspectBody = scene().create("suspect");
@@ -460,7 +459,7 @@ TEST_F(ScoringTest, PoliceRunFeedsTheChaseCounters) {
   suspect->setEnabled(false);
   frames(1);
   suspectBody->transform().setPosition({0.0f, 0.0f, 80.0f});
-  GSM::activeAIMover = eng::Weak<CarMover>(suspect);
+  GameStateManager.activeAIMover = eng::Weak<CarMover>(suspect);
   setSpeed(90.0f);
   seconds(2.0);
   EXPECT_NEAR(mui->totalCloseChaseTime, 2.0f, 0.05f);
@@ -468,7 +467,7 @@ TEST_F(ScoringTest, PoliceRunFeedsTheChaseCounters) {
   suspectBody->transform().setPosition({0.0f, 0.0f, 400.0f});
   seconds(1.0);
   EXPECT_NEAR(mui->totalCloseChaseTime, 2.0f, 0.05f) << "a far suspect is no close chase";
-  GSM::policeState = PoliceState::DEAD;
+  GameStateManager.policeState = PoliceState::DEAD;
   frames(3);
   EXPECT_EQ(mui->curNumNeutralizedSuspects, 1);
   EXPECT_EQ(mui->totalMoneyFromSuspects, 200);

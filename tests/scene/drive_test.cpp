@@ -39,10 +39,10 @@ TEST_F(DriveTest, StartUpToASprintRunThatReachesThirdGearBetweenTheEdges) {
   EXPECT_EQ(scene.name(), "level2");
 
   // What the mode and location screens leave behind for a one-way run in the suburb.
-  GameStateManager::gameMode = GameMode::SPRINT;
-  GameStateManager::difficultyMode = DifficultyMode::TEK_YON;
-  GameStateManager::selectedLevel = Level::SUBURB;
-  GameStateManager::menuToLoad = "level6";
+  GameStateManager.gameMode = GameMode::SPRINT;
+  GameStateManager.difficultyMode = DifficultyMode::TEK_YON;
+  GameStateManager.selectedLevel = Level::SUBURB;
+  GameStateManager.menuToLoad = "level6";
   scene.load("level3");
   frames(2);
   EXPECT_EQ(scene.name(), "level3");
@@ -54,13 +54,13 @@ TEST_F(DriveTest, StartUpToASprintRunThatReachesThirdGearBetweenTheEdges) {
   CarMover* car = body->get<CarMover>();
   ASSERT_NE(car, nullptr);
   frames(180);  // the count-in
-  ASSERT_EQ(GameStateManager::gameState, GameState::RUNNING);
+  ASSERT_EQ(GameStateManager.gameState, GameState::RUNNING);
   EXPECT_FLOAT_EQ(car->getSpeed(), car->baseSpeed);
 
   const uint64_t now = eng::Time::frameCount();
   input.keyDown(now + 1, eng::Key::Up);
   frames(600);  // ten seconds of gas
-  EXPECT_EQ(GameStateManager::controllerMode, ControllerMode::TOUCH) << "the arrow keys switch to touch steering";
+  EXPECT_EQ(GameStateManager.controllerMode, ControllerMode::TOUCH) << "the arrow keys switch to touch steering";
   EXPECT_EQ(car->curGear, 3);
   EXPECT_GT(car->getSpeed(), 75.0f);
   EXPECT_LE(std::abs(car->getPosX()), 42.25f - car->getHalfWidth());

@@ -23,8 +23,8 @@ class RunSceneryTest : public ::testing::TestWithParam<Level> {
  protected:
   test_support::AutoplayDrive game;  // only its set-up: the scene is loaded directly
   void SetUp() override {
-    GameStateManager::gameMode = GameMode::SPRINT;
-    GameStateManager::selectedLevel = GetParam();
+    GameStateManager.gameMode = GameMode::SPRINT;
+    GameStateManager.selectedLevel = GetParam();
     ASSERT_TRUE(game.engine.scene().loadNow(runSceneFor(GetParam())));
   }
   void frames(int n) {
@@ -74,20 +74,20 @@ TEST_P(RunSceneryTest, TheWaitingRoadSetIsWarmedUpBeforeTheFadeAndPutBack) {
 
   // Each piece is shown beside the car for one frame, in order.
   std::vector<size_t> shown;
-  for (int f = 0; f < 30 && !GameStateManager::graphicsWarmedUp; ++f) {
+  for (int f = 0; f < 30 && !GameStateManager.graphicsWarmedUp; ++f) {
     frames(1);
     for (size_t i = 0; i < waiting.size(); ++i)
       if (waiting[i]->position().x == WarmUpGraphics::SHOW_X) {
         EXPECT_NEAR(waiting[i]->position().z, car.position().z, 3.0f) << "where the car was a frame ago";
         shown.push_back(i);
       }
-    EXPECT_EQ(GameStateManager::gameState, GameState::STARTING);
+    EXPECT_EQ(GameStateManager.gameState, GameState::STARTING);
   }
-  ASSERT_TRUE(GameStateManager::graphicsWarmedUp);
+  ASSERT_TRUE(GameStateManager.graphicsWarmedUp);
   EXPECT_EQ(shown, (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
   for (eng::Transform* t : waiting) EXPECT_EQ(t->position(), home[t]) << t->gameObject().name();
   frames(200);  // the count-in goes on as usual
-  EXPECT_EQ(GameStateManager::gameState, GameState::RUNNING);
+  EXPECT_EQ(GameStateManager.gameState, GameState::RUNNING);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locations, RunSceneryTest,
@@ -98,7 +98,7 @@ TEST(NightCarsTest, OneParkedCarPerSideStandsOnTheNightLevelAndTheRestWaitOutOfS
   test_support::AutoplayDrive game;
   for (Level level : {Level::SUBURB, Level::CITY_NIGHT}) {
     SCOPED_TRACE(static_cast<int>(level));
-    GameStateManager::selectedLevel = level;
+    GameStateManager.selectedLevel = level;
     ASSERT_TRUE(game.engine.scene().loadNow(runSceneFor(level)));
     game.frame();
     YolManager2* yol = eng::GameObject::find("YolManager2")->get<YolManager2>();

@@ -34,9 +34,9 @@ TEST_F(SpawnerPool, BuildsOneParkedIdleCarPerTemplateAndWarmsUpOnlyInTheFirstRun
   EXPECT_TRUE(poolCar(AMBULANCE)->isAmbulance);
 
   // The warm-up shows one car a frame, off to the side, then raises the process-wide flag.
-  EXPECT_FALSE(Globals::trafficWarmedUp);
+  EXPECT_FALSE(Globals.trafficWarmedUp);
   frames(6);
-  EXPECT_TRUE(Globals::trafficWarmedUp);
+  EXPECT_TRUE(Globals.trafficWarmedUp);
   for (TrafficMover* tm : spawner->passiveTrafficList) EXPECT_FLOAT_EQ(tm->getCurPosX(), -80.0f);
   // Parked cars do not move.
   frames(30);
@@ -44,7 +44,7 @@ TEST_F(SpawnerPool, BuildsOneParkedIdleCarPerTemplateAndWarmsUpOnlyInTheFirstRun
 }
 
 TEST_F(SpawnerPool, ALaterRunSceneSkipsTheWarmUp) {
-  Globals::trafficWarmedUp = true;
+  Globals.trafficWarmedUp = true;
   build();
   frames(10);
   for (TrafficMover* tm : spawner->passiveTrafficList) EXPECT_FLOAT_EQ(tm->getCurPosX(), 0.0f);
@@ -64,8 +64,8 @@ TEST_F(SpawnerPool, TheCapDependsOnTheMode) {
   };
   for (const Case& c : {Case{GameMode::SPRINT, 9, 6}, Case{GameMode::TIME_ATTACK, 9, 6}, Case{GameMode::DAILY, 9, 6},
                         Case{GameMode::POLICE, 9, 4}, Case{GameMode::RELAX, 9, 9}}) {
-    GSM::gameMode = c.mode;
-    GSM::trafficDensity = c.density;
+    GameStateManager.gameMode = c.mode;
+    GameStateManager.trafficDensity = c.density;
     eng::Engine e;
     auto* s = e.scene().create("RandomCarSpawner")->add<RandomCarSpawner>();
     EXPECT_EQ(s->MaxActiveTrafficNo(), c.cap) << static_cast<int>(c.mode);
@@ -102,7 +102,7 @@ TEST_F(SpawnerPool, TheNightLevelDressesEveryPoolCarInItsNightMaterial) {
   const int n = tr::trafficTemplateCount();
   ASSERT_GT(n, 3);
   for (Level level : {Level::CITY_NIGHT, Level::SUBURB}) {
-    GSM::selectedLevel = level;
+    GameStateManager.selectedLevel = level;
     eng::Engine e;
     eng::Scene& s = e.scene();
     s.beginBuild();
@@ -167,15 +167,15 @@ TEST_F(SpawnerDirection, LanesCarryOncomingTrafficByTheSideTrafficKeepsTo) {
       {DifficultyMode::CIFT_YON, true, 0, 1},   {DifficultyMode::CIFT_YON, true, 1, 1},
       {DifficultyMode::CIFT_YON, true, 2, -1},  {DifficultyMode::CIFT_YON, true, 3, -1},
   };
-  GSM::selectedLevel = Level::RAINY;
-  GSM::gfxQuality = GfxQuality::HIGH;  // the flares show
+  GameStateManager.selectedLevel = Level::RAINY;
+  GameStateManager.gfxQuality = GfxQuality::HIGH;  // the flares show
   build();
   placePlayer(0.0f, 0.0f, 0.0f);
   TrafficMover* tm = poolCar(SEDAN);
   eng::GameObject& car = tm->gameObject();
   for (const Case& c : cases) {
-    GSM::difficultyMode = c.mode;
-    GSM::leftHandTrafficEnabled = c.leftHand;
+    GameStateManager.difficultyMode = c.mode;
+    GameStateManager.leftHandTrafficEnabled = c.leftHand;
     car.findChild("front_leftFlare")->setActive(false);
     car.findChild("leftFlare")->setActive(false);
     spawner->SpawnCar(tm, c.lane, 60.0f, 1200.0f);
@@ -198,7 +198,7 @@ TEST_F(SpawnerDirection, LanesCarryOncomingTrafficByTheSideTrafficKeepsTo) {
 }
 
 TEST_F(SpawnerDirection, SpeedyCarsRunAt105WithThePlayerAndOncomingSpeedsAreClamped) {
-  GSM::difficultyMode = DifficultyMode::CIFT_YON;
+  GameStateManager.difficultyMode = DifficultyMode::CIFT_YON;
   build();
   placePlayer(0.0f, 0.0f, 0.0f);
   struct Case {
@@ -248,7 +248,7 @@ class SpawnerCap : public TrafficRig {
 };
 
 TEST_F(SpawnerCap, SpawnsEveryFifthOfASecondUpToTheCapAndNotAfterItIsLowered) {
-  GSM::gameState = GameState::RUNNING;
+  GameStateManager.gameState = GameState::RUNNING;
   spawner->setMaxActiveTrafficNo(3);
   std::vector<double> spawnTimes;
   size_t before = 0;
@@ -279,11 +279,11 @@ TEST_F(SpawnerCap, SpawnsEveryFifthOfASecondUpToTheCapAndNotAfterItIsLowered) {
 TEST_F(SpawnerCap, NothingIsSpawnedOutsideARunningGameOrFromAnEmptyPool) {
   spawner->setMaxActiveTrafficNo(10);
   for (GameState s : {GameState::STARTING, GameState::PAUSED, GameState::FINISHED}) {
-    GSM::gameState = s;
+    GameStateManager.gameState = s;
     steps(50);
     EXPECT_TRUE(spawner->activeTrafficList.empty()) << static_cast<int>(s);
   }
-  GSM::gameState = GameState::RUNNING;
+  GameStateManager.gameState = GameState::RUNNING;
   steps(300);
   EXPECT_EQ(spawner->activeTrafficList.size(), 4u) << "the whole pool";
   EXPECT_TRUE(spawner->passiveTrafficList.empty());
@@ -340,7 +340,7 @@ TEST_F(SpawnerAhead, ACandidateWhoseTailIsAtNegativeZIsIgnored) {
 }
 
 TEST_F(SpawnerAhead, OncomingCarsLookTowardsMinusZ) {
-  GSM::difficultyMode = DifficultyMode::CIFT_YON;
+  GameStateManager.difficultyMode = DifficultyMode::CIFT_YON;
   TrafficMover* asking = at(SEDAN, 0, 500.0f);  // nose towards -Z at 484
   TrafficMover* near = at(HATCH, 0, 400.0f);    // tail (its +Z end) 412
   TrafficMover* far = at(TRUCK, 0, 320.0f);     // tail 350
@@ -444,12 +444,12 @@ TEST_F(SpawnerLaneEmpty, ThePlayerCarBlocksWithinItsBandAheadOrAlongside) {
 TEST(SpawnerRun, FiveMinutesOfTwoWayTrafficKeepThePoolInvariants) {
   resetGameRegistry();
   eng::Random::seed(5150);
-  GSM::gameMode = GameMode::SPRINT;
-  GSM::difficultyMode = DifficultyMode::CIFT_YON;
-  GSM::selectedLevel = Level::SUBURB;
-  GSM::accelerationMode = AccelerationMode::AUTO;
-  GSM::controllerMode = ControllerMode::TOUCH;
-  GSM::carMaxspeed = 100.0f;  // top speed 179: close passes need more than 100
+  GameStateManager.gameMode = GameMode::SPRINT;
+  GameStateManager.difficultyMode = DifficultyMode::CIFT_YON;
+  GameStateManager.selectedLevel = Level::SUBURB;
+  GameStateManager.accelerationMode = AccelerationMode::AUTO;
+  GameStateManager.controllerMode = ControllerMode::TOUCH;
+  GameStateManager.carMaxspeed = 100.0f;  // top speed 179: close passes need more than 100
 
   eng::Engine engine;
   eng::Scene& scene = engine.scene();
@@ -465,12 +465,12 @@ TEST(SpawnerRun, FiveMinutesOfTwoWayTrafficKeepThePoolInvariants) {
   auto* spawner = scene.create("RandomCarSpawner")->add<RandomCarSpawner>();  // every template
   scene.endBuild();
 
-  for (int i = 0; i < 60 && !Globals::trafficWarmedUp; ++i) engine.frame(1.0 / 60.0);
-  ASSERT_TRUE(Globals::trafficWarmedUp);
+  for (int i = 0; i < 60 && !Globals.trafficWarmedUp; ++i) engine.frame(1.0 / 60.0);
+  ASSERT_TRUE(Globals.trafficWarmedUp);
   const std::vector<TrafficMover*> pool = spawner->passiveTrafficList;
   ASSERT_GE(pool.size(), 12u);
-  GSM::gameState = GameState::RUNNING;
-  GSM::carState = CarState::GOING;
+  GameStateManager.gameState = GameState::RUNNING;
+  GameStateManager.carState = CarState::GOING;
   spawner->setMaxActiveTrafficNo(11);
 
   size_t spawned = 0, recycled = 0, mostOnRoad = 0, framesWithGhosts = 0;

@@ -37,7 +37,6 @@
 
 namespace {
 
-using GSM = GameStateManager;
 using eng::Vec3;
 namespace tr = assets::traffic;
 
@@ -68,7 +67,7 @@ class StruckTrafficRig : public ::testing::Test {
     resetGameRegistry();
     eng::Random::seed(4242);
     tr::registerTrafficTemplates();
-    GSM::carState = CarState::GOING;
+    GameStateManager.carState = CarState::GOING;
     auto owned = std::make_unique<RecordingBank>(eng::audio::kDefaultSources);
     bank = owned.get();
     eng::Audio::use(std::make_unique<eng::AudioDevice>(std::move(owned)));
@@ -208,7 +207,7 @@ TEST_F(StruckTrafficRig, NoseIgnoresACrashedPlayerAndOtherCars) {
   tm->setPosZ(500.0f);
   tm->setSpeed(70.0f);
 
-  GSM::carState = CarState::CRASHED;
+  GameStateManager.carState = CarState::CRASHED;
   player->curSpeed = 50.0f;
   sounds();
   reachInto(body->transform(), *body, *part(tm, tr::names::FRONT_TRIGGER), 0.5f, true, 0.0f);
@@ -220,7 +219,7 @@ TEST_F(StruckTrafficRig, NoseIgnoresACrashedPlayerAndOtherCars) {
 
   // Another traffic car's tail in front of its nose is not the player.
   body->transform().setPosition({0.0f, 0.0f, -3000.0f});
-  GSM::carState = CarState::GOING;
+  GameStateManager.carState = CarState::GOING;
   step();
   TrafficMover* other = cars[1];
   other->setPosX(0.0f);
@@ -277,8 +276,8 @@ class StruckTrafficOpponent : public StruckTrafficRig {
     tail->add<BackTrigger>();
     scene.endBuild();
     suspect->transform().setPosition({-300.0f, 0.0f, 0.0f});
-    GSM::activeAIMover = opponent;
-    GSM::policeState = PoliceState::ACTIVE;
+    GameStateManager.activeAIMover = opponent;
+    GameStateManager.policeState = PoliceState::ACTIVE;
     step();
   }
 
@@ -327,7 +326,7 @@ TEST_F(StruckTrafficOpponent, OpponentNoseHoldsItBehindThePlayer) {
   step();
   EXPECT_FLOAT_EQ(opponent->curSpeed, 65.0f) << "staying: 5 under the player";
 
-  GSM::policeState = PoliceState::DEAD;
+  GameStateManager.policeState = PoliceState::DEAD;
   opponent->curSpeed = 90.0f;
   step();
   EXPECT_FLOAT_EQ(opponent->curSpeed, 90.0f) << "a defeated opponent is left alone";
@@ -373,7 +372,7 @@ class StruckTrafficSiren : public StruckTrafficRig, public ::testing::WithParamI
 // An ambulance spawned with its siren on alternates its lights every 0.5 s until it is
 // recycled; the light pools on the road follow the lights on the night and rainy levels only.
 TEST_P(StruckTrafficSiren, AlternatesEveryHalfSecondUntilRecycled) {
-  GSM::selectedLevel = GetParam().level;
+  GameStateManager.selectedLevel = GetParam().level;
   build({tr::VehicleKind::Ambulance});
   TrafficMover* tm = cars[0];
   auto* siren = tm->get<AmbulanceController>();
@@ -420,14 +419,14 @@ TEST_F(StruckTrafficRig, SirenLightsDarkWhenThePlayerIsThePolice) {
     Level level;
     bool lit;
   };
-  const Case cases[] = {{GSM::POLICE_ID, Level::SUBURB, false},
-                        {GSM::POLICE_ID, Level::CITY_NIGHT, true},
-                        {GSM::POLICE_ID + 1, Level::SUBURB, true}};
+  const Case cases[] = {{GameStateManager.POLICE_ID, Level::SUBURB, false},
+                        {GameStateManager.POLICE_ID, Level::CITY_NIGHT, true},
+                        {GameStateManager.POLICE_ID + 1, Level::SUBURB, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.car * 10 + static_cast<int>(c.level));
     resetGameRegistry();
-    GSM::selectedCarNo = c.car;
-    GSM::selectedLevel = c.level;
+    GameStateManager.selectedCarNo = c.car;
+    GameStateManager.selectedLevel = c.level;
     eng::Engine local;
     local.scene().beginBuild();
     eng::GameObject* car = tr::buildTrafficCar(local.scene(), templateOf(tr::VehicleKind::Police), 0);
@@ -443,8 +442,8 @@ TEST_F(StruckTrafficRig, SirenLightsDarkWhenThePlayerIsThePolice) {
 
 // With the police car's blue livery the traffic police flash blue on both sides.
 TEST_F(StruckTrafficRig, PoliceUsesTheBlueLeftLightWithTheBlueLivery) {
-  GSM::selectedCarNo = GSM::POLICE_ID;
-  GSM::carMaterialNo = AmbulanceController::BLUE_LIVERY;
+  GameStateManager.selectedCarNo = GameStateManager.POLICE_ID;
+  GameStateManager.carMaterialNo = AmbulanceController::BLUE_LIVERY;
   build({tr::VehicleKind::Police});
   TrafficMover* tm = cars[0];
   ASSERT_TRUE(tm->get<AmbulanceController>()->isPolice);
@@ -479,7 +478,7 @@ TEST_F(StruckTrafficRig, PlayerSirenBarHidesDuringTheCrashBlink) {
 // --- The police radio ---------------------------------------------------------------------------------
 
 TEST_F(StruckTrafficRig, PoliceRadioSpeaksAt11sThenEvery14To21s) {
-  GSM::gameMode = GameMode::POLICE;
+  GameStateManager.gameMode = GameMode::POLICE;
   build({});
   scene.beginBuild();
   auto* radio = scene.create("PoliceRadio")->add<PoliceRadioController>();
@@ -518,7 +517,7 @@ TEST_F(StruckTrafficRig, PoliceRadioSpeaksAt11sThenEvery14To21s) {
 }
 
 TEST_F(StruckTrafficRig, PoliceRadioIsSilentOutsideThePoliceChase) {
-  GSM::gameMode = GameMode::SPRINT;
+  GameStateManager.gameMode = GameMode::SPRINT;
   build({});
   scene.beginBuild();
   auto* radio = scene.create("PoliceRadio")->add<PoliceRadioController>();

@@ -26,7 +26,6 @@
 
 namespace traffic_rig {
 
-using GSM = GameStateManager;
 namespace tr = assets::traffic;
 
 class RecordingSound : public SoundManager {

@@ -21,7 +21,7 @@ class TrafficMoverFixture : public TrafficRig {
   void SetUp() override {
     build();
     frames(10);  // warm-up over
-    GSM::carState = CarState::GOING;
+    GameStateManager.carState = CarState::GOING;
     placePlayer(0.0f, 1000.0f, 0.0f);
   }
   // A car at an exact place.
@@ -65,9 +65,9 @@ const PassCase kPassCases[] = {
 
 TEST_P(TrafficMoverClosePass, IsDetectedOnlyInsideTheWindow) {
   const PassCase& c = GetParam();
-  GSM::gameMode = c.mode;  // read when the cars are made (DAILY lowers the speed)
+  GameStateManager.gameMode = c.mode;  // read when the cars are made (DAILY lowers the speed)
   build();
-  GSM::carState = CarState::GOING;
+  GameStateManager.carState = CarState::GOING;
   placePlayer(0.0f, c.playerZ, c.playerSpeed);
   TrafficMover* tm = spawn(SEDAN, 2, 100.0f, 10.0f);
   tm->setPosZ(c.playerZ + c.distance);
@@ -138,8 +138,8 @@ TEST_F(TrafficMoverPassReport, IsHeldBackByAPlayerCrashAStruckCarAndInPoliceOnly
       {"relax", GameMode::RELAX, CarState::GOING, false, 0, 0},
   };
   for (const Case& c : cases) {
-    GSM::gameMode = c.mode;
-    GSM::carState = c.state;
+    GameStateManager.gameMode = c.mode;
+    GameStateManager.carState = c.state;
     placePlayer(0.0f, 1000.0f, 120.0f);
     TrafficMover* tm = at(SEDAN, 2, 980.0f, 30.0f);
     if (c.struck) tm->get<TrafficCrashedMover>()->setEnabled(true);
@@ -211,7 +211,7 @@ TEST_F(TrafficMoverBraking, NeverBrakesBelowThreeUnderTheCarAheadAndDarkensItsLa
 }
 
 TEST_F(TrafficMoverBraking, AnOncomingCarLooksTowardsMinusZ) {
-  GSM::difficultyMode = DifficultyMode::CIFT_YON;
+  GameStateManager.difficultyMode = DifficultyMode::CIFT_YON;
   TrafficMover* me = at(HATCH, 0, 1300.0f, 35.0f);
   ASSERT_EQ(me->getDirection(), -1);
   TrafficMover* other = at(SEDAN, 0, 1400.0f, 25.0f);  // behind it, in its way of travel
@@ -319,7 +319,7 @@ TEST_F(TrafficMoverLaneChange, AHurriedChangeIsFasterCountsTheHornAndIsUndoneByR
   tm->increaseSwitchLaneSpeed();
   steps(1);
   ASSERT_TRUE(tm->laneSwitched);
-  EXPECT_EQ(Globals::timesHornUsed, 1);
+  EXPECT_EQ(Globals.timesHornUsed, 1);
   const float x0 = tm->getCurPosX();
   frames(10);
   EXPECT_NEAR(tm->getCurPosX() - x0, -10.0f * 60.0f * 0.18f / 60.0f, 1e-3) << "10.8 a second, to the left";
@@ -370,8 +370,8 @@ TEST_F(TrafficMoverLaneChange, TheTargetLaneStaysOnTheCarsOwnSideOfTheRoad) {
   };
   TrafficMover* tm = poolCar(SEDAN);
   for (const Case& c : cases) {
-    GSM::difficultyMode = c.mode;
-    GSM::leftHandTrafficEnabled = c.leftHand;
+    GameStateManager.difficultyMode = c.mode;
+    GameStateManager.leftHandTrafficEnabled = c.leftHand;
     tm->setLaneNo(c.lane);
     std::set<int> seen;
     for (int i = 0; i < 60; ++i) seen.insert(tm->findLaneToSwitch());
@@ -465,7 +465,7 @@ TEST_F(TrafficMoverRecycle, AStoppedCarOrOneOffTheRoadBlinksTenTimesThenIsParked
 }
 
 TEST_F(TrafficMoverRecycle, ResetUndoesASpinOutAndKeepsTheOncomingFacing) {
-  GSM::difficultyMode = DifficultyMode::CIFT_YON;
+  GameStateManager.difficultyMode = DifficultyMode::CIFT_YON;
   TrafficMover* tm = at(SEDAN, 1, 1300.0f, 30.0f);
   ASSERT_EQ(tm->getDirection(), -1);
   const eng::Quat facing = tm->transform().rotation();

@@ -114,7 +114,7 @@ TEST_F(WeatherEffects, ParticleBudgetIsBoundedAndSmallerAtLowQuality) {
   for (const char* path : {fx::SNOW_FX, fx::RAIN_FX, fx::SNOW_SPLASH_FX, fx::SNOW_SMOKE_FX}) {
     SCOPED_TRACE(path);
     auto budget = [&](GfxQuality q) {
-      GameStateManager::gfxQuality = q;
+      GameStateManager.gfxQuality = q;
       int total = 0;
       for (ParticleSystem* ps : systems(make(path))) total += ps->maxParticles;
       return total;
@@ -223,9 +223,9 @@ TEST_F(WeatherCarSpray, SprayByLevelQualityAndDevice) {
     Engine local;  // a fresh scene per case
     Scene& s = local.scene();
     resetGameRegistry();
-    GameStateManager::selectedLevel = c.level;
-    GameStateManager::gfxQuality = c.quality;
-    GameStateManager::isMediumDevice = c.medium;
+    GameStateManager.selectedLevel = c.level;
+    GameStateManager.gfxQuality = c.quality;
+    GameStateManager.isMediumDevice = c.medium;
     s.beginBuild();
     GameObject* a[4];
     for (int i = 0; i < 4; ++i) a[i] = s.create(assets::cars::part::SNOW_ANCHORS[i]);
@@ -262,7 +262,7 @@ TEST_F(WeatherCarSpray, SprayByLevelQualityAndDevice) {
 }
 
 TEST_F(WeatherCarSpray, EffectsRideOnTheirAnchorsAtTheAnchorsPose) {
-  GameStateManager::selectedLevel = Level::SNOW;
+  GameStateManager.selectedLevel = Level::SNOW;
   build();
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -280,7 +280,7 @@ TEST_F(WeatherCarSpray, EffectsRideOnTheirAnchorsAtTheAnchorsPose) {
 }
 
 TEST_F(WeatherCarSpray, MissingAnchorsAreSkipped) {
-  GameStateManager::selectedLevel = Level::SNOW;
+  GameStateManager.selectedLevel = Level::SNOW;
   scene.beginBuild();
   scene.create("snow_splash_dummy_RL");
   auto* m = scene.create("CarSnowManager")->add<CarSnowManager>();
@@ -415,7 +415,7 @@ class WeatherWarmUp : public WeatherFixture {
 TEST_F(WeatherWarmUp, ShowsEachObjectBesideTheCarInTurnThenPutsEveryOneBack) {
   build(true);
   std::vector<size_t> shownOrder;
-  for (int f = 0; f < 20 && !GameStateManager::graphicsWarmedUp; ++f) {
+  for (int f = 0; f < 20 && !GameStateManager.graphicsWarmedUp; ++f) {
     engine.frame(kFrame);
     EXPECT_LE(displaced(), 1) << "one object at a time, frame " << f;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -425,7 +425,7 @@ TEST_F(WeatherWarmUp, ShowsEachObjectBesideTheCarInTurnThenPutsEveryOneBack) {
         shownOrder.push_back(i);
     }
   }
-  EXPECT_TRUE(GameStateManager::graphicsWarmedUp);
+  EXPECT_TRUE(GameStateManager.graphicsWarmedUp);
   EXPECT_FALSE(warm->warmingUp());
   EXPECT_EQ(shownOrder, (std::vector<size_t>{0, 1, 2}));
   for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->localPosition(), homes[i]) << i;
@@ -442,7 +442,7 @@ TEST_F(WeatherWarmUp, HeightIsKeptWhileShown) {
   EXPECT_NEAR(p.x, WarmUpGraphics::SHOW_X, 1e-3f);
   EXPECT_NEAR(p.z, 1234.0f, 1e-2f);
   EXPECT_NEAR(p.y, worldHomes[1].y, 1e-3f);
-  EXPECT_FALSE(GameStateManager::graphicsWarmedUp) << "not before the last object is back";
+  EXPECT_FALSE(GameStateManager.graphicsWarmedUp) << "not before the last object is back";
 }
 
 TEST_F(WeatherWarmUp, WithoutAPlayerCarNothingMovesAndTheFlagIsStillSet) {
@@ -451,7 +451,7 @@ TEST_F(WeatherWarmUp, WithoutAPlayerCarNothingMovesAndTheFlagIsStillSet) {
     engine.frame(kFrame);
     ASSERT_EQ(displaced(), 0);
   }
-  EXPECT_TRUE(GameStateManager::graphicsWarmedUp);
+  EXPECT_TRUE(GameStateManager.graphicsWarmedUp);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ using eng::Vec4;
 // About speed 250: faster than any car drives.
 constexpr float kMaxSpraySpeed = 800.0f;
 
-bool highQuality() { return GameStateManager::gfxQuality != GfxQuality::LOW; }
+bool highQuality() { return GameStateManager.gfxQuality != GfxQuality::LOW; }
 
 // A flake: a soft disc with a firmer core than the default dot, so that a small flake still
 // reads as a flake and not as a smudge.

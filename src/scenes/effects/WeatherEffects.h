@@ -25,7 +25,7 @@ inline constexpr float kWeatherBoxStart = 40.0f;
 inline constexpr float kWeatherBoxLength = 400.0f;
 
 // Registers the four templates (once per process is enough; again replaces them). The
-// particle budget follows GameStateManager::gfxQuality when a template is instantiated.
+// particle budget follows GameStateManager.gfxQuality when a template is instantiated.
 void registerWeatherEffects();
 
 // Wheel spray that follows the motion of its object: emits at `baseRate` once the object
