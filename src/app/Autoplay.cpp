@@ -13,6 +13,7 @@
 #include "platform/core/Time.h"
 #include "run/RunStats.h"
 #include "traffic/RandomCarSpawner.h"
+#include "core/WorldUnits.h"
 
 namespace app {
 
@@ -109,7 +110,7 @@ void AutoDriver::poll() {
     // Seconds until we reach the nearest car in a lane (1e9: none in the way). Cars beside
     // us count as zero: that lane is taken.
     const float nose = z + car->getFrontLength();
-    constexpr float kUnitsPerSpeed = 3.23f;
+    constexpr float kUnitsPerSpeed = world_units::SPEED_FACTOR;
     auto timeIn = [&](int lane) {
       float best = 1e9f;
       for (TrafficMover* t : spawner->activeTrafficList) {

@@ -13,6 +13,7 @@
 #include "car/CarLinks.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "core/WorldUnits.h"
 
 namespace eng {
 class GameObject;
@@ -26,7 +27,7 @@ class CameraShakerMover : public eng::Component, public ChaseCameraLink {
   // Speed lines; made in front of the camera at creation when the scene gives none. Shown
   // only above LOW graphics quality.
   eng::ParticleSystem* speedEffect = nullptr;
-  float speed = 3.23f;  // world units per second per speed unit, as the car's speedFactor
+  float speed = world_units::SPEED_FACTOR;  // as the car's speedFactor
   float shakeAmount = 3.5f;
   float shakeDuration = 0.0f;  // seconds of shake left; the shake runs while this is >= 0
   eng::Vec3 initCameraPos{0.0f};  // centre of the shake box

@@ -2,9 +2,10 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "core/WorldUnits.h"
 
 namespace {
-constexpr float SPEED_FACTOR = 3.23f;  // world units per second per speed unit
+constexpr float SPEED_FACTOR = world_units::SPEED_FACTOR;
 }
 
 void CarCrashedMover::awake() { carTransform = &transform(); }

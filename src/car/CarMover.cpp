@@ -17,6 +17,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/Components.h"
+#include "core/WorldUnits.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ constexpr float LAUNCH_SKID_MAX = 0.45f;
 constexpr float STEER_SKID = 0.95f;      // steer beyond which the wheels skid sideways
 constexpr float ROLL_PER_SPEED = 0.05f;  // extra roll per speed unit
 
-constexpr float HALF_ROAD_WIDTH = 42.25f;  // from the centre line to the barrier
+constexpr float HALF_ROAD_WIDTH = world_units::HALF_ROAD_WIDTH;
 constexpr float EDGE_REARM = 1.5f;         // back inside the limit by this before a new edge hit
 constexpr float EDGE_HIT_SPEED_LOSS = 13.0f;
 constexpr float EDGE_SHAKE_AMOUNT = 7.0f;

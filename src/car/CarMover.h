@@ -15,6 +15,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "core/WorldUnits.h"
 
 namespace eng {
 class AudioClip;
@@ -76,7 +77,7 @@ class CarMover : public eng::Component {
   float sensV = 6.0f;
   float yanaYatmaSmooth = 10.0f;  // rate of the body's turn towards its target orientation
   float baseSpeed = 25.0f;        // cruising speed: the floor of braking and of edge hits
-  float speedFactor = 3.23f;      // world units per second per speed unit
+  float speedFactor = world_units::SPEED_FACTOR;
   float baseRpm = 0.0f;
   float maxRpm = 3000.0f;
   float baseStrafeSpeed = 750.0f;

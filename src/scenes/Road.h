@@ -4,6 +4,7 @@
 
 #include "core/Enums.h"
 #include "platform/core/Math.h"
+#include "core/WorldUnits.h"
 
 namespace eng {
 class GameObject;
@@ -14,7 +15,7 @@ class YolManager2;
 namespace scenes::world {
 
 constexpr float kPieceLength = 400.0f;  // one road piece along Z
-constexpr float kRoadHalfWidth = 42.25f;
+constexpr float kRoadHalfWidth = world_units::HALF_ROAD_WIDTH;
 constexpr int kPiecesPerSet = 6;        // 2400 units: the far end stays beyond the fog
 // The night level's parked cars: how many wait per side, and where the shown one stands on
 // the pavement of its piece.

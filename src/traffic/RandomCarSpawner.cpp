@@ -15,6 +15,7 @@
 #include "platform/render/Components.h"
 #include "platform/render/Materials.h"
 #include "traffic/TrafficCarSetup.h"
+#include "core/WorldUnits.h"
 
 
 namespace {
@@ -39,7 +40,7 @@ constexpr float SITE_MARGIN = 5.0f;       // between a new car and one already i
 constexpr float WARM_UP_X = -80.0f;
 constexpr double WARM_UP_WAIT = 0.0005;
 
-constexpr float SPEED_FACTOR = 3.23f;
+constexpr float SPEED_FACTOR = world_units::SPEED_FACTOR;
 
 }  // namespace
 

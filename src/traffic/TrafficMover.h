@@ -14,6 +14,7 @@
 #include "car/CarLinks.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "core/WorldUnits.h"
 
 namespace eng {
 class AudioSource;
@@ -33,7 +34,7 @@ class TrafficCrashedMover;
 
 class TrafficMover : public eng::Component, public TrafficCarLink {
  public:
-  static constexpr float SPEED_FACTOR = 3.23f;         // world units per second per speed unit
+  static constexpr float SPEED_FACTOR = world_units::SPEED_FACTOR;
   static constexpr float NORMAL_SWITCH_LANE_SPEED = 0.1f;
   static constexpr float HURRIED_SWITCH_LANE_SPEED = 0.18f;  // after the player's flash
   static constexpr float PARKED_Z = -2000.0f;          // where idle pool cars wait

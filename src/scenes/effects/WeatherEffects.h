@@ -4,6 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "core/WorldUnits.h"
 
 namespace eng {
 class ParticleSystem;
@@ -36,7 +37,7 @@ class SprayBySpeed : public eng::Component {
  public:
   float baseRate = 100.0f;
   eng::Vec3 baseVelocity{0.0f};  // the particle system's own velocity, local space
-  float fullRateSpeed = 194.0f;  // speed 60 (3.23 units per second per speed unit)
+  float fullRateSpeed = world_units::unitsPerSecond(60.0f);
   float inherit = 0.35f;
 
   void start() override;
