@@ -1,8 +1,5 @@
 #include "audio/CarSounds.h"
 
-#include "car/CarMover.h"
-#include "scenes/CarPrefabs.h"
-#include "assets/sounds/SoundLibrary.h"
 
 namespace audio {
 
@@ -38,18 +35,6 @@ const char* hornClipFor(BodyStyle style) {
     case BodyStyle::Van: return "horn/minibus/2";
   }
   return "horn/car/1";
-}
-
-void addCarSoundHook() {
-  static bool added = false;
-  if (added) return;
-  added = true;
-  assets::cars::addRigHook([](const assets::cars::CarRig& rig) {
-    if (!rig.mover || !rig.design) return;
-    const auto& library = assets::sounds::SoundLibrary::get();
-    rig.mover->engineSound = library.clip(engineClipFor(rig.design->style));
-    rig.mover->hornSound = library.clip(hornClipFor(rig.design->style));
-  });
 }
 
 }  // namespace audio

@@ -1,5 +1,5 @@
 // The sound character of each player car: its engine loop and its horn, chosen by the kind
-// of car, and the car template hook that hands them to the car's mover.
+// of car (the car prefab hands them to the car's mover).
 #pragma once
 
 #include "assets/cars/CarDesign.h"
@@ -11,9 +11,5 @@ namespace audio {
 const char* engineClipFor(assets::cars::BodyStyle style);
 // Small cars a plain two-tone horn, sporty ones a brighter one, big ones a deeper one.
 const char* hornClipFor(assets::cars::BodyStyle style);
-
-// Makes every player car built from now on (the daily car and the chase opponents too) carry
-// its engine and horn clips. Once per process; later calls do nothing.
-void addCarSoundHook();
 
 }  // namespace audio

@@ -8,18 +8,13 @@
 #include "car/CarCrashedMover.h"
 #include "car/CarLinks.h"
 #include "car/CarMover.h"
-#include "scenes/CarPrefabs.h"
-#include "scenes/effects/CrashEffects.h"
+#include "world/Effects.h"
 #include "core/GameRegistry.h"
-#include "run/GameStateManagerComponent.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Physics.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/render/Components.h"
-#include "traffic/AmbulanceController.h"
-#include "traffic/TrafficCrashedMover.h"
-#include "traffic/TrafficMover.h"
 
 namespace {
 
@@ -55,8 +50,8 @@ eng::GameObject* carOf(const eng::BoxCollider& trigger) { return trigger.gameObj
 
 bool isOpponent(const eng::GameObject* car) { return car && car->compareTag(Self::OPPONENT_TAG); }
 
-TrafficMover* trafficOf(const eng::GameObject* car) {
-  return car && !isOpponent(car) ? car->get<TrafficMover>() : nullptr;
+StruckCarLink* trafficOf(const eng::GameObject* car) {
+  return car && !isOpponent(car) ? car->get<StruckCarLink>() : nullptr;
 }
 
 // The object with `tag` above (or at) `o`, else anywhere in the scene.
@@ -66,14 +61,9 @@ eng::GameObject* taggedUpwards(eng::GameObject* o, const char* tag) {
   return eng::GameObject::findWithTag(tag);
 }
 
-// The struck car's spin-out and lights: the one the car found at creation, else its own.
-TrafficCrashedMover* crashedMoverOf(const TrafficMover& traffic) {
-  return traffic.trafficCrashedMover ? traffic.trafficCrashedMover : traffic.get<TrafficCrashedMover>();
-}
-
 }  // namespace
 
-CarCollisionDetector::CarCollisionDetector() : smokeSprite(scenes::effects::CRASH_SMOKE) {}
+CarCollisionDetector::CarCollisionDetector() : smokeSprite(effects::CRASH_SMOKE) {}
 
 void CarCollisionDetector::start() {
   blinkCarOn = false;
@@ -88,7 +78,7 @@ void CarCollisionDetector::start() {
   if (!body) body = &gameObject();
   carCrashedMover = body->get<CarCrashedMover>();
   carMover = body->get<CarMover>();
-  ambulanceController = body->get<AmbulanceController>();
+  ambulanceController = body->get<CarBlinkLink>();
   carTransform = &body->transform();
   eng::GameObject* root = taggedUpwards(&gameObject(), ROOT_TAG);
   fullBodyComponents = root ? root->getAllInChildren<eng::MeshRenderer>() : std::vector<eng::MeshRenderer*>{};
@@ -102,7 +92,7 @@ void CarCollisionDetector::onTriggerEnter(eng::BoxCollider& other) {
     if (auto* link = car->get<OpponentContactLink>()) link->playerEntered(*this, other);
     return;
   }
-  TrafficMover* traffic = trafficOf(car);
+  StruckCarLink* traffic = trafficOf(car);
   if (!traffic || !carMover || GameStateManager.carState != CarState::GOING) return;
   const std::string& side = other.tag();
   const float s = traffic->getSpeed();
@@ -122,7 +112,7 @@ void CarCollisionDetector::onTriggerStay(eng::BoxCollider& other) {
     if (auto* link = car->get<OpponentContactLink>()) link->playerStays(*this, other);
     return;
   }
-  TrafficMover* traffic = trafficOf(car);
+  StruckCarLink* traffic = trafficOf(car);
   if (!traffic || !carMover) return;
   const std::string& side = other.tag();
   if (isSide(side)) {
@@ -140,7 +130,7 @@ void CarCollisionDetector::onTriggerExit(eng::BoxCollider& other) {
     GameStateManager.carHitState = CarHitState::NONE;
 }
 
-void CarCollisionDetector::crash(TrafficMover& traffic, const std::string& side, float v, float s, int d) {
+void CarCollisionDetector::crash(StruckCarLink& traffic, const std::string& side, float v, float s, int d) {
   GameStateManager.carState = CarState::CRASHED;
   ++GameStateManager.timesCrashed;
   GameStateManager.crashedOnce = true;
@@ -155,19 +145,14 @@ void CarCollisionDetector::crash(TrafficMover& traffic, const std::string& side,
   }
   if (soundManager) soundManager->fadeOutCarSounds(CRASH_SOUND_FADE);
   startRoutine(resetRoutine());
-  if (TrafficCrashedMover* tcm = crashedMoverOf(traffic)) {
-    tcm->setEnabled(true);
-    tcm->turnSignalsOn(true);
-    tcm->turnStopsOn(true);
-  }
+  traffic.stopAfterCrash();
 }
 
-void CarCollisionDetector::sideHit(TrafficMover& traffic, bool left) {
+void CarCollisionDetector::sideHit(StruckCarLink& traffic, bool left) {
   carMover->curSpeed -= SIDE_HIT_SPEED_LOSS;
-  TrafficCrashedMover* tcm = crashedMoverOf(traffic);
-  if (tcm && !tcm->enabled()) {
+  if (traffic.canBeStruck()) {
     // The struck car swerves away from the side that was touched.
-    strike(traffic, left ? 1 : -1);
+    traffic.strike(left ? 1 : -1);
     hitFeedback(traffic);
   }
   carMover->resetRotation();
@@ -175,25 +160,15 @@ void CarCollisionDetector::sideHit(TrafficMover& traffic, bool left) {
   GameStateManager.carHitState = CarHitState::TINY_HIT_SIDE;
 }
 
-void CarCollisionDetector::backHit(TrafficMover& traffic) {
+void CarCollisionDetector::backHit(StruckCarLink& traffic) {
   carMover->tinyHitFront();
-  TrafficCrashedMover* tcm = crashedMoverOf(traffic);
-  if (!tcm || tcm->enabled()) return;
+  if (!traffic.canBeStruck()) return;
   hitFeedback(traffic);
   const float dx = carMover->getPosX() - traffic.getCurPosX();
-  strike(traffic, dx > BACK_HIT_OFF_CENTRE ? -1 : (dx < -BACK_HIT_OFF_CENTRE ? 1 : 0));
+  traffic.strike(dx > BACK_HIT_OFF_CENTRE ? -1 : (dx < -BACK_HIT_OFF_CENTRE ? 1 : 0));
 }
 
-void CarCollisionDetector::strike(TrafficMover& traffic, int rotateRight) {
-  TrafficCrashedMover* tcm = crashedMoverOf(traffic);
-  if (!tcm) return;
-  tcm->setRotateRight(rotateRight);
-  tcm->setEnabled(true);
-  tcm->turnSignalsOn(true);
-  tcm->turnStopsOn(true);
-}
-
-void CarCollisionDetector::hitFeedback(const TrafficMover& traffic) {
+void CarCollisionDetector::hitFeedback(const StruckCarLink& traffic) {
   if (soundManager) {
     soundManager->playRandomHornType(traffic.getHornType());
     soundManager->playRandomHit();
@@ -276,31 +251,4 @@ eng::Routine CarCollisionDetector::resetRoutine() {
   GameStateManager.carState = CarState::BLINKING;
   GameStateManager.leftExtraLife = false;
   if (ambulanceController) ambulanceController->blinkStarted();
-}
-
-// --- Assembly ------------------------------------------------------------------------------------
-
-void attachCollisionComponents(eng::GameObject& body) {
-  if (!body.get<CarCrashedMover>()) body.add<CarCrashedMover>()->setEnabled(false);
-  if (!body.get<CarCollisionDetector>()) body.add<CarCollisionDetector>()->setEnabled(false);
-  if (body.findDeep(AmbulanceController::LEFT_SIREN_OBJ) && !body.get<AmbulanceController>()) {
-    // The player's siren car is the police car.
-    body.add<AmbulanceController>()->isPolice = true;
-  }
-}
-
-void registerCollisionComponents() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  scenes::effects::registerCrashEffects();
-  assets::cars::addRigHook([](const assets::cars::CarRig& rig) {
-    if (rig.body) attachCollisionComponents(*rig.body);
-  });
-  // The run starts the detector with the car, after whatever else starts with it.
-  auto before = GameStateManagerComponent::startCarComponents;
-  GameStateManagerComponent::startCarComponents = [before](eng::GameObject& body) {
-    if (before) before(body);
-    if (auto* d = body.get<CarCollisionDetector>()) d->setEnabled(true);
-  };
 }

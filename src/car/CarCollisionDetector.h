@@ -25,13 +25,13 @@ class MeshRenderer;
 class Transform;
 }  // namespace eng
 
-class AmbulanceController;
+class CarBlinkLink;
 class CarCrashedMover;
 class CarMover;
 class ChaseCameraLink;
 class CarCollisionDetector;
 class SoundManager;
-class TrafficMover;
+class StruckCarLink;
 
 // The police-chase opponent's side of a contact with the player car. The chase code puts a
 // component implementing this on the opponent car (the parent of its trigger volumes).
@@ -65,7 +65,7 @@ class CarCollisionDetector : public eng::Component {
 
   CarMover* carMover = nullptr;
   eng::Transform* carTransform = nullptr;
-  AmbulanceController* ambulanceController = nullptr;  // on cars with a siren bar only
+  CarBlinkLink* ambulanceController = nullptr;  // on cars with a siren bar only
   CarCrashedMover* carCrashedMover = nullptr;
   SoundManager* soundManager = nullptr;
   ChaseCameraLink* cameraShakerMover = nullptr;
@@ -91,13 +91,12 @@ class CarCollisionDetector : public eng::Component {
   eng::GameObject* lastSmoke() const;
 
  private:
-  void crash(TrafficMover& traffic, const std::string& side, float v, float s, int d);
-  void sideHit(TrafficMover& traffic, bool left);
-  void backHit(TrafficMover& traffic);
+  void crash(StruckCarLink& traffic, const std::string& side, float v, float s, int d);
+  void sideHit(StruckCarLink& traffic, bool left);
+  void backHit(StruckCarLink& traffic);
   // The struck traffic car spins out with its hazard and stop lights on.
-  void strike(TrafficMover& traffic, int rotateRight);
-  // The struck car's horn, a hit sound and a light camera shake.
-  void hitFeedback(const TrafficMover& traffic);
+    // The struck car's horn, a hit sound and a light camera shake.
+  void hitFeedback(const StruckCarLink& traffic);
   void shake(float amount, float duration);
   void makeSmoke(const std::string& side);
   void blinkStep(float dt);
@@ -106,13 +105,3 @@ class CarCollisionDetector : public eng::Component {
 
   eng::Weak<eng::GameObject> smoke_;
 };
-
-// The collision components of one player car body: the detector (off until the run starts
-// it), the crash carrier (off except during a crash) and, on a car with a siren bar, the
-// siren lights. Parts the body already has are kept.
-void attachCollisionComponents(eng::GameObject& body);
-
-// Makes every player car built from now on carry its collision components, and the run
-// start them with the car (the run scene's state component). Registers the crash smoke.
-// Once per process; later calls do nothing.
-void registerCollisionComponents();

@@ -2,11 +2,11 @@
 
 #include "audio/SoundManager.h"
 #include "car/CarMover.h"
-#include "scenes/effects/CrashEffects.h"
+#include "world/Effects.h"
 #include "core/GameRegistry.h"
 #include "platform/core/GameObject.h"
 
-CarCollisionDetectorAI::CarCollisionDetectorAI() : smokeSprite(scenes::effects::CRASH_SMOKE) {}
+CarCollisionDetectorAI::CarCollisionDetectorAI() : smokeSprite(effects::CRASH_SMOKE) {}
 
 void CarCollisionDetectorAI::start() {
   carMover = GameStateManager.activeAIMover.get();

@@ -60,6 +60,34 @@ class GlowFollowerLink {
   virtual void setDummy(eng::Transform* dummy) = 0;
 };
 
+// A traffic car as the player car's collisions see it (on the traffic car's root).
+class StruckCarLink {
+ public:
+  virtual ~StruckCarLink() = default;
+  virtual float getSpeed() const = 0;
+  // 1 driving along +Z, -1 oncoming.
+  virtual int getDirection() const = 0;
+  virtual float getCurPosX() const = 0;
+  // The horn family the sound manager plays for it.
+  virtual int getHornType() const = 0;
+  // It can spin out: it has its crashed motion and is not spinning out already.
+  virtual bool canBeStruck() const = 0;
+  // Spins it out: turning right (1), left (-1) or braking straight (0), signals and brake
+  // lamps on.
+  virtual void strike(int rotateRight) = 0;
+  // Stops it where it was hit in a crash, signals and brake lamps on.
+  virtual void stopAfterCrash() = 0;
+};
+
+// Lamps on the player car that must not hang in the air while the body blinks after a crash
+// (the police car's siren bar).
+class CarBlinkLink {
+ public:
+  virtual ~CarBlinkLink() = default;
+  virtual void blinkStarted() = 0;
+  virtual void blinkFinished() = 0;
+};
+
 // The lane centres used while the scene has no traffic spawner to ask. The spawner's own
 // lanes replace these as soon as one is present.
 const std::vector<float>& fixedLanesUntilSpawner();

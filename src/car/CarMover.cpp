@@ -18,6 +18,7 @@
 #include "platform/core/Time.h"
 #include "platform/render/Components.h"
 #include "core/WorldUnits.h"
+#include "world/Effects.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ void CarMover::makeNightLightCopies() {
 void CarMover::attachMuzzles() {
   auto attach = [](eng::GameObject* anchor) -> SpriteManager* {
     eng::GameObject* flame =
-        eng::Resources::instantiate("sprites/muzzle", anchor->transform().position(), anchor->transform().rotation());
+        eng::Resources::instantiate(effects::MUZZLE, anchor->transform().position(), anchor->transform().rotation());
     if (!flame) return nullptr;
     flame->transform().setParent(&anchor->transform(), true);
     return flame->getInChildren<SpriteManager>(true);

@@ -3,9 +3,10 @@
 #include <array>
 #include <vector>
 
-#include "car/CarMover.h"
 #include "assets/cars/CarMaterials.h"
-#include "scenes/CarPrefabs.h"
+#include "assets/cars/CarParts.h"
+#include "car/CarCollisionDetector.h"
+#include "car/CarMover.h"
 #include "core/GameRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -45,6 +46,14 @@ eng::GameObject* taggedIn(eng::GameObject* root, const char* tag) {
   return eng::GameObject::findWithTag(tag);
 }
 
+// Headlights, their pool and spot on or off, and the tail-lamp glow on or off, on a built car.
+void setCarLights(eng::GameObject& carRoot, bool headlights, bool tailGlow) {
+  if (eng::GameObject* o = carRoot.findDeep(cars::part::LIGHT_GROUND)) o->setActive(headlights);
+  if (eng::GameObject* o = carRoot.findDeep(cars::part::SPOT_LIGHT))
+    if (auto* l = o->get<eng::Light>()) l->setEnabled(headlights);
+  if (eng::GameObject* o = carRoot.findDeep(cars::part::NIGHT_GLOW)) o->setActive(tailGlow);
+}
+
 }  // namespace
 
 bool isChosenColor(const eng::Vec4& c) { return c.a > 0.0f; }
@@ -59,14 +68,13 @@ std::string GameStateManagerComponent::carResource() { return cars::prefabPath(c
 void GameStateManagerComponent::awake() {
   GameStateManager.runSceneCreated();
   initCar();
-  if (GameStateManager.gameMode == GameMode::POLICE && initAI) initAI(*this);
 }
 
 void GameStateManagerComponent::start() {
   if (carBody) {
     carMover = carBody->get<CarMover>();
     if (carMover) carMover->setEnabled(true);
-    if (startCarComponents) startCarComponents(*carBody);
+    if (auto* detector = carBody->get<CarCollisionDetector>()) detector->setEnabled(true);
   }
   GameStateManager.runSceneStarted();
 }
@@ -82,7 +90,7 @@ void GameStateManagerComponent::initCar() {
   if (!ourCar) return;
   carBody = taggedIn(ourCar, cars::part::BODY_TAG);
   // The materials are looked up under the model actually built.
-  const std::string key = path.substr(std::string("carsprefabs/car").size());
+  const std::string key = path.substr(std::string(cars::PREFAB_PREFIX).size());
   if (carBody && carBody->get<eng::MeshRenderer>()) {
     if (nightLocation())
       applyNightMaterials(key);
@@ -92,7 +100,7 @@ void GameStateManagerComponent::initCar() {
   // Headlight pool and spot where the car's night lights run (the mover makes its flash
   // copies from them), tail-lamp glow wherever it is dark.
   const bool headlights = GameStateManager.selectedLevel == Level::CITY_NIGHT || GameStateManager.canShowFlares();
-  cars::setCarLights(*ourCar, headlights, nightLocation());
+  setCarLights(*ourCar, headlights, nightLocation());
 }
 
 void GameStateManagerComponent::applyNightMaterials(const std::string& key) {

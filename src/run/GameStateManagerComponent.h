@@ -7,7 +7,6 @@
 // component is the per-scene part.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,12 +40,6 @@ class GameStateManagerComponent : public eng::Component {
   static constexpr float NIGHT_POLICE_GLASS_EMISSION = 0.06f;
   static constexpr float RAINY_BODY_EMISSION = 0.11f;
   static constexpr float NIGHT_BODY_EMISSION = 0.06f;
-
-  // Parts of a run kept in other folders. The police chase builds its suspects after the
-  // car (initAI); the car's other driving components (the collision detector) start with
-  // the CarMover. Unset hooks are skipped.
-  static inline std::function<void(GameStateManagerComponent&)> initAI;
-  static inline std::function<void(eng::GameObject& carBody)> startCarComponents;
 
   void awake() override;
   void start() override;

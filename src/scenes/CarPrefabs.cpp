@@ -2,8 +2,16 @@
 
 #include <vector>
 
-#include "car/CarMover.h"
 #include "assets/cars/CarMaterials.h"
+#include "assets/sounds/SoundLibrary.h"
+#include "audio/CarSounds.h"
+#include "car/CarCollisionDetector.h"
+#include "car/CarCrashedMover.h"
+#include "car/CarMover.h"
+#include "car/ShadowMover.h"
+#include "car/SkidManager.h"
+#include "car/WheelMover.h"
+#include "traffic/AmbulanceController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Physics.h"
 #include "platform/core/Resources.h"
@@ -11,8 +19,10 @@
 #include "platform/render/Components.h"
 #include "platform/render/Materials.h"
 
-namespace assets::cars {
+namespace scenes::cars {
 namespace {
+
+using namespace assets::cars;
 
 using eng::GameObject;
 using eng::Vec3;
@@ -27,11 +37,6 @@ const Vec3 HEADLIGHT{1.0f, 0.93f, 0.8f};
 constexpr float SHADOW_OFFSET_X = -0.9f;
 // Height of everything lying on the road, clear of the lane paint.
 constexpr float ON_ROAD = 0.2f;
-
-std::vector<RigHook>& hooks() {
-  static std::vector<RigHook> h;
-  return h;
-}
 
 GameObject* child(eng::Scene& s, GameObject* parent, const char* name, Vec3 pos) {
   GameObject* o = s.create(name, parent);
@@ -128,6 +133,9 @@ void addMover(CarRig& rig) {
   m->spotLight = rig.spotLight;
   m->originalSpotLightIntensity = rig.spotLight->intensity;
   m->originalSpotLightRange = rig.spotLight->range;
+  const auto& library = assets::sounds::SoundLibrary::get();
+  m->engineSound = library.clip(audio::engineClipFor(d.style));
+  m->hornSound = library.clip(audio::hornClipFor(d.style));
   // The run starts it (the run scene's state component, when it becomes active).
   m->setEnabled(false);
   rig.mover = m;
@@ -135,12 +143,16 @@ void addMover(CarRig& rig) {
 
 }  // namespace
 
-void addRigHook(RigHook hook) { hooks().push_back(std::move(hook)); }
-void clearRigHooks() { hooks().clear(); }
+void addCollisionComponents(GameObject& body) {
+  if (!body.get<CarCrashedMover>()) body.add<CarCrashedMover>()->setEnabled(false);
+  if (!body.get<CarCollisionDetector>()) body.add<CarCollisionDetector>()->setEnabled(false);
+  if (body.findDeep(part::LEFT_SIREN_OBJ) && !body.get<AmbulanceController>()) {
+    // The player's siren car is the police car.
+    body.add<AmbulanceController>()->isPolice = true;
+  }
+}
 
-std::string prefabPath(const std::string& key) { return "carsprefabs/car" + key; }
-
-GameObject* buildCar(eng::Scene& s, const CarDesign& d) {
+GameObject* buildCar(eng::Scene& s, const CarDesign& d, CarRig* parts) {
   const CarGeometry& g = geometryFor(d);
   CarRig rig;
   rig.design = &d;
@@ -240,16 +252,17 @@ GameObject* buildCar(eng::Scene& s, const CarDesign& d) {
   show(rig.skidRight, g.skid, skid);
 
   if (d.lightBar) buildSirens(s, rig);
-  addMover(rig);
-  for (const RigHook& h : hooks()) h(rig);
-  return rig.root;
-}
 
-void setCarLights(GameObject& carRoot, bool headlights, bool tailGlow) {
-  if (GameObject* o = carRoot.findDeep(part::LIGHT_GROUND)) o->setActive(headlights);
-  if (GameObject* o = carRoot.findDeep(part::SPOT_LIGHT))
-    if (auto* l = o->get<eng::Light>()) l->setEnabled(headlights);
-  if (GameObject* o = carRoot.findDeep(part::NIGHT_GLOW)) o->setActive(tailGlow);
+  // What the car drives with, in the order its components tick: the motion with its engine
+  // and horn, the wheels and skid marks that keep it on the road, the glow follower that
+  // keeps the headlight pool under its anchor, then the collisions.
+  addMover(rig);
+  rig.body->add<WheelMover>();
+  rig.body->add<SkidManager>();
+  rig.lightGround->add<ShadowMover>();
+  addCollisionComponents(*rig.body);
+  if (parts) *parts = rig;
+  return rig.root;
 }
 
 void registerPlayerCars() {
@@ -266,4 +279,4 @@ void registerPlayerCars() {
   }
 }
 
-}  // namespace assets::cars
+}  // namespace scenes::cars

@@ -8,13 +8,14 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "car/CarLinks.h"
 #include "traffic/TrafficLinks.h"
 
 namespace eng {
 class GameObject;
 }
 
-class AmbulanceController : public eng::Component, public SirenLink {
+class AmbulanceController : public eng::Component, public SirenLink, public CarBlinkLink {
  public:
   // Object names of the parts, looked up in the own tree at creation.
   static constexpr const char* LEFT_SIREN = "left_siren";
@@ -67,8 +68,8 @@ class AmbulanceController : public eng::Component, public SirenLink {
   eng::Routine runSiren() override;
 
   // The player car's crash blink: hide, or show again, the siren housings.
-  void blinkStarted();
-  void blinkFinished();
+  void blinkStarted() override;
+  void blinkFinished() override;
 
  private:
   void showHousings(bool on);

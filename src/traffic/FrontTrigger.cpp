@@ -97,16 +97,3 @@ void FrontTrigger::onTriggerStay(eng::BoxCollider& other) {
     ai->setSpeed(std::max(0.0f, ai->getSpeed() - OPPONENT_SLOWDOWN_STAY));
   }
 }
-
-void attachTrafficTriggers(eng::GameObject& car) {
-  if (eng::GameObject* front = car.findChild("front_trigger"); front && !front->get<FrontTrigger>())
-    front->add<FrontTrigger>();
-  if (eng::GameObject* back = car.findChild("back_trigger"); back && !back->get<BackTrigger>())
-    back->add<BackTrigger>();
-  const auto* data = car.get<assets::traffic::TrafficCarData>();
-  const bool hasSiren = (data && data->carSpec.isAmbulance) || car.findChild(AmbulanceController::LEFT_SIREN);
-  if (hasSiren && !car.get<AmbulanceController>()) {
-    auto* siren = car.add<AmbulanceController>();
-    siren->isPolice = data && data->carSpec.isPolice;
-  }
-}

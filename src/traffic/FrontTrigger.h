@@ -40,8 +40,3 @@ namespace eng {
 class GameObject;
 }
 
-// Gives a traffic car tree (a "traffic/<i>" template) the behaviour of its nose and tail
-// volumes ("front_trigger", "back_trigger") and, on a car with a siren bar, its siren lights.
-// Parts the tree already has are kept. equipTrafficCar calls it while the pool is being
-// built, so that the car's TrafficMover finds its siren lights when it wakes.
-void attachTrafficTriggers(eng::GameObject& car);

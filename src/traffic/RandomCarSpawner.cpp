@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "car/CarMover.h"
-#include "assets/traffic/TrafficCar.h"
+#include "assets/traffic/TrafficCatalogue.h"
 #include "core/GameRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -14,7 +14,6 @@
 #include "platform/core/Time.h"
 #include "platform/render/Components.h"
 #include "platform/render/Materials.h"
-#include "traffic/TrafficCarSetup.h"
 #include "core/WorldUnits.h"
 
 
@@ -83,7 +82,6 @@ void RandomCarSpawner::start() {
 
 void RandomCarSpawner::initTraffic() {
   if (traffics.empty()) {
-    assets::traffic::registerTrafficTemplates();
     for (int i = 0; i < assets::traffic::trafficTemplateCount(); ++i)
       traffics.push_back(assets::traffic::trafficTemplatePath(i));
   }
@@ -101,7 +99,12 @@ void RandomCarSpawner::initTraffic() {
       eng::log::error("RandomCarSpawner: traffic template \"" + traffics[carNo] + "\" could not be built; the pool goes on without it");
       continue;
     }
-    TrafficMover* tm = equipTrafficCar(*car);
+    TrafficMover* tm = car->get<TrafficMover>();
+    if (!tm) {
+      eng::log::error("RandomCarSpawner: traffic template \"" + traffics[carNo] + "\" has no TrafficMover; the pool goes on without it");
+      eng::GameObject::destroy(car);
+      continue;
+    }
     tm->setPosZ(TrafficMover::PARKED_Z);
     if (GameStateManager.selectedLevel == Level::CITY_NIGHT) setTrafficMaterial2Night(static_cast<int>(carNo), *car);
     passiveTrafficList.push_back(tm);

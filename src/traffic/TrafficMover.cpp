@@ -450,3 +450,29 @@ void TrafficMover::setSiren(bool on) {
     ambulanceSirenAudioSource->setEnabled(false);
   }
 }
+
+namespace {
+TrafficCrashedMover* crashedMoverOf(const TrafficMover& traffic) {
+  return traffic.trafficCrashedMover ? traffic.trafficCrashedMover : traffic.get<TrafficCrashedMover>();
+}
+}  // namespace
+
+bool TrafficMover::canBeStruck() const {
+  const TrafficCrashedMover* tcm = crashedMoverOf(*this);
+  return tcm && !tcm->enabled();
+}
+
+void TrafficMover::strike(int rotateRight) {
+  TrafficCrashedMover* tcm = crashedMoverOf(*this);
+  if (!tcm) return;
+  tcm->setRotateRight(rotateRight);
+  stopAfterCrash();
+}
+
+void TrafficMover::stopAfterCrash() {
+  TrafficCrashedMover* tcm = crashedMoverOf(*this);
+  if (!tcm) return;
+  tcm->setEnabled(true);
+  tcm->turnSignalsOn(true);
+  tcm->turnStopsOn(true);
+}

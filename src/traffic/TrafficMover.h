@@ -32,7 +32,7 @@ class SirenLink;
 class SoundManager;
 class TrafficCrashedMover;
 
-class TrafficMover : public eng::Component, public TrafficCarLink {
+class TrafficMover : public eng::Component, public TrafficCarLink, public StruckCarLink {
  public:
   static constexpr float SPEED_FACTOR = world_units::SPEED_FACTOR;
   static constexpr float NORMAL_SWITCH_LANE_SPEED = 0.1f;
@@ -109,7 +109,7 @@ class TrafficMover : public eng::Component, public TrafficCarLink {
   void fixedUpdate() override;
 
   // Queries and setters ---------------------------------------------------------------------
-  float getSpeed() const { return curSpeed; }
+  float getSpeed() const override { return curSpeed; }
   void setSpeed(float speed) { curSpeed = speed; }
   void setInitSpeed(float speed) {
     curSpeed = speed;
@@ -119,11 +119,11 @@ class TrafficMover : public eng::Component, public TrafficCarLink {
   float getPosZ() const;
   void setPosZ(float z);
   void setPosX(float x);
-  float getCurPosX() const;
+  float getCurPosX() const override;
   float getFrontLength() const { return frontLength; }
   float getBackLength() const { return backLength; }
   float getHalfWidth() const { return halfWidth; }
-  int getHornType() const { return hornType; }
+  int getHornType() const override { return hornType; }
   void setLaneNo(int lane) { laneNo = lane; }
   int getLaneNo() const { return laneNo; }
   int getGhostLaneNo() const { return ghostLaneNo; }
@@ -133,7 +133,11 @@ class TrafficMover : public eng::Component, public TrafficCarLink {
   void setCanSwitchLane(int canSwitch) override { canSwitchLane = canSwitch == 0; }
   void increaseSwitchLaneSpeed() override { SWITCH_LANE_SPEED = HURRIED_SWITCH_LANE_SPEED; }
   void setDirection(int dir);
-  int getDirection() const { return direction; }
+  int getDirection() const override { return direction; }
+  // The player's hits (its crashed motion: the one found at creation, else its own).
+  bool canBeStruck() const override;
+  void strike(int rotateRight) override;
+  void stopAfterCrash() override;
   void setShadowPosTwoWay();
   void setShadowPosOneWay();
   void turnOnBackFlares(bool on);

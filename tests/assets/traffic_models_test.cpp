@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/traffic/TrafficCar.h"
+#include "assets/traffic/TrafficCatalogue.h"
+#include "scenes/TrafficCarPrefab.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -50,7 +51,7 @@ bool overlap(const Box& a, const Box& b) {
 
 class TrafficModelsFixture : public ::testing::Test {
  protected:
-  void SetUp() override { tr::registerTrafficTemplates(); }
+  void SetUp() override { scenes::traffic::registerTrafficTemplates(); }
 
   GameObject* build(int index) {
     GameObject* car = eng::Resources::instantiateIn(scene, tr::trafficTemplatePath(index));
@@ -400,11 +401,11 @@ TEST_F(TrafficModelsFixture, CopiesCycleThroughTheModelsPaints) {
 TEST_F(TrafficModelsFixture, ExplicitPaintWrapsAndBadIndicesBuildNothing) {
   const tr::TrafficCarSpec& s = tr::trafficSpec(0);
   scene.beginBuild();
-  GameObject* wrapped = tr::buildTrafficCar(scene, 0, s.paintCount + 1);
-  GameObject* negative = tr::buildTrafficCar(scene, 0, -1);
+  GameObject* wrapped = scenes::traffic::buildTrafficCar(scene, 0, s.paintCount + 1);
+  GameObject* negative = scenes::traffic::buildTrafficCar(scene, 0, -1);
   const size_t before = scene.objectCount();
-  EXPECT_EQ(tr::buildTrafficCar(scene, -1, 0), nullptr);
-  EXPECT_EQ(tr::buildTrafficCar(scene, tr::trafficTemplateCount(), 0), nullptr);
+  EXPECT_EQ(scenes::traffic::buildTrafficCar(scene, -1, 0), nullptr);
+  EXPECT_EQ(scenes::traffic::buildTrafficCar(scene, tr::trafficTemplateCount(), 0), nullptr);
   EXPECT_EQ(scene.objectCount(), before) << "a refused build leaves nothing behind";
   scene.endBuild();
   ASSERT_NE(wrapped, nullptr);

@@ -507,7 +507,6 @@ TEST_F(SoundManagerTest, EveryPlayerCarGetsAnEngineAndHornThatExist) {
     EXPECT_STREQ(audio::engineClipFor(k.style), k.engine);
 
   scenes::registerAll();
-  audio::addCarSoundHook();
   std::set<std::string> engines;
   for (const assets::cars::CarDesign& d : assets::cars::allDesigns()) {
     ASSERT_TRUE(assets::sounds::SoundLibrary::has(audio::engineClipFor(d.style))) << d.key;
@@ -519,7 +518,7 @@ TEST_F(SoundManagerTest, EveryPlayerCarGetsAnEngineAndHornThatExist) {
   // Built from its template, the car carries them.
   const assets::cars::CarDesign* daily = assets::cars::findDesign(assets::cars::DAILY_CAR_KEY);
   ASSERT_NE(daily, nullptr);
-  eng::GameObject* car = assets::cars::buildCar(engine->scene(), *daily);
+  eng::GameObject* car = scenes::cars::buildCar(engine->scene(), *daily);
   auto* mover = car->getInChildren<CarMover>(true);
   ASSERT_NE(mover, nullptr);
   ASSERT_NE(mover->engineSound, nullptr);

@@ -20,7 +20,7 @@
 #include "car/CarMover.h"
 #include "assets/cars/CarDesign.h"
 #include "scenes/CarPrefabs.h"
-#include "scenes/effects/CrashEffects.h"
+#include "world/Effects.h"
 #include "scenes/effects/Effects.h"
 #include "assets/traffic/TrafficCar.h"
 #include "core/GameRegistry.h"
@@ -36,7 +36,7 @@
 #include "platform/core/Resources.h"
 #include "platform/render/Components.h"
 #include "traffic/AmbulanceController.h"
-#include "traffic/TrafficCarSetup.h"
+#include "scenes/TrafficCarPrefab.h"
 #include "traffic/TrafficCrashedMover.h"
 #include "traffic/TrafficMover.h"
 
@@ -133,7 +133,7 @@ class CollisionRig : public ::testing::Test {
     farLights->setEnabled(false);
     stopLeft = scene.create("stop_left", body)->add<eng::MeshRenderer>();
     sirenBar = scene.create("left_siren_obj", body);  // a police car: the blink hides the bar
-    attachCollisionComponents(*body);
+    scenes::cars::addCollisionComponents(*body);
     detector = body->get<CarCollisionDetector>();
     detector->setEnabled(true);  // as the run does when it starts
     crashedMover = body->get<CarCrashedMover>();
@@ -628,7 +628,7 @@ TEST_F(CollisionRig, AIDetectorTakesTheSummonedOpponent) {
   EXPECT_EQ(ai->carMover, mover);
   EXPECT_EQ(ai->carTransform, &npc->transform());
   EXPECT_NE(ai->soundManager, nullptr);
-  EXPECT_EQ(ai->smokeSprite, scenes::effects::CRASH_SMOKE);
+  EXPECT_EQ(ai->smokeSprite, effects::CRASH_SMOKE);
 }
 
 // --- Assembly --------------------------------------------------------------------------------------
@@ -642,9 +642,9 @@ TEST(CollisionAssembly, PlayerCarGetsItsCollisionPartsOffAndThePoliceCarItsSiren
   eng::GameObject* bar = scene.create("left_siren_obj", police);
   scene.create("left_siren", bar)->setActive(false);
   scene.create("right_siren_obj", police);
-  attachCollisionComponents(*plain);
-  attachCollisionComponents(*police);
-  attachCollisionComponents(*police);  // again: nothing doubles
+  scenes::cars::addCollisionComponents(*plain);
+  scenes::cars::addCollisionComponents(*police);
+  scenes::cars::addCollisionComponents(*police);  // again: nothing doubles
   scene.endBuild();
 
   for (eng::GameObject* b : {plain, police}) {
@@ -665,9 +665,9 @@ TEST(CollisionAssembly, PlayerCarGetsItsCollisionPartsOffAndThePoliceCarItsSiren
 // The real car models against the real traffic models: squarely behind, a touch reaches the
 // tail volume first, never a side.
 TEST(CollisionRealCars, SquarelyBehindATrafficCarIsABackHit) {
-  assets::cars::registerPlayerCars();
+  scenes::cars::registerPlayerCars();
   scenes::effects::registerEffects();
-  assets::traffic::registerTrafficTemplates();
+  scenes::traffic::registerTrafficTemplates();
   scenes::effects::registerCrashEffects();
   struct Case {
     float v;
@@ -679,15 +679,15 @@ TEST(CollisionRealCars, SquarelyBehindATrafficCarIsABackHit) {
     eng::Engine engine;
     eng::Scene& scene = engine.scene();
     scene.beginBuild();
-    eng::GameObject* root = assets::cars::buildCar(scene, assets::cars::allDesigns().front());
+    eng::GameObject* root = scenes::cars::buildCar(scene, assets::cars::allDesigns().front());
     eng::GameObject* body = root->findChild(assets::cars::part::BODY);
     ASSERT_NE(body, nullptr);
     ASSERT_TRUE(body->compareTag(assets::cars::part::BODY_TAG));
-    attachCollisionComponents(*body);
     body->get<CarCollisionDetector>()->setEnabled(true);
-    eng::GameObject* t = assets::traffic::buildTrafficCar(scene, 2, 0);
+    eng::GameObject* t = scenes::traffic::buildTrafficCar(scene, 2, 0);
     ASSERT_NE(t, nullptr);
-    TrafficMover* tm = equipTrafficCar(*t);
+    TrafficMover* tm = t->get<TrafficMover>();
+    ASSERT_NE(tm, nullptr);
     scene.endBuild();
     GameStateManager.carState = CarState::GOING;
     auto* car = body->get<CarMover>();

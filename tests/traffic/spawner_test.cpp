@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/traffic/TrafficCatalogue.h"
+#include "scenes/TrafficCarPrefab.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/Materials.h"
@@ -98,7 +100,7 @@ TEST_F(SpawnerPool, ABrokenTemplateOrTooFewLanesIsReportedAndTheRestStillWorks) 
 }
 
 TEST_F(SpawnerPool, TheNightLevelDressesEveryPoolCarInItsNightMaterial) {
-  tr::registerTrafficTemplates();
+  scenes::traffic::registerTrafficTemplates();
   const int n = tr::trafficTemplateCount();
   ASSERT_GT(n, 3);
   for (Level level : {Level::CITY_NIGHT, Level::SUBURB}) {
@@ -443,6 +445,7 @@ TEST_F(SpawnerLaneEmpty, ThePlayerCarBlocksWithinItsBandAheadOrAlongside) {
 // is in exactly one list, the ghosts are cars on the road, and each car keeps to its side.
 TEST(SpawnerRun, FiveMinutesOfTwoWayTrafficKeepThePoolInvariants) {
   resetGameRegistry();
+  scenes::traffic::registerTrafficTemplates();
   eng::Random::seed(5150);
   GameStateManager.gameMode = GameMode::SPRINT;
   GameStateManager.difficultyMode = DifficultyMode::CIFT_YON;

@@ -16,7 +16,9 @@
 #include "../support/recording_bank.h"
 #include "car/CarCollisionDetector.h"
 #include "car/CarMover.h"
-#include "assets/traffic/TrafficCar.h"
+#include "assets/traffic/TrafficCatalogue.h"
+#include "scenes/CarPrefabs.h"
+#include "scenes/TrafficCarPrefab.h"
 #include "core/GameRegistry.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
@@ -31,7 +33,6 @@
 #include "traffic/BackTrigger.h"
 #include "traffic/FrontTrigger.h"
 #include "traffic/PoliceRadioController.h"
-#include "traffic/TrafficCarSetup.h"
 #include "traffic/TrafficCrashedMover.h"
 #include "traffic/TrafficMover.h"
 
@@ -66,7 +67,7 @@ class StruckTrafficRig : public ::testing::Test {
   StruckTrafficRig() {
     resetGameRegistry();
     eng::Random::seed(4242);
-    tr::registerTrafficTemplates();
+    scenes::traffic::registerTrafficTemplates();
     GameStateManager.carState = CarState::GOING;
     auto owned = std::make_unique<RecordingBank>(eng::audio::kDefaultSources);
     bank = owned.get();
@@ -119,9 +120,9 @@ class StruckTrafficRig : public ::testing::Test {
     player->setEnabled(false);  // the tests set its speed and place it
     addSounds();
     for (tr::VehicleKind k : kinds) {
-      eng::GameObject* car = tr::buildTrafficCar(scene, templateOf(k), 0);
+      eng::GameObject* car = scenes::traffic::buildTrafficCar(scene, templateOf(k), 0);
       EXPECT_NE(car, nullptr);
-      TrafficMover* tm = equipTrafficCar(*car);
+      TrafficMover* tm = car->get<TrafficMover>();
       cars.push_back(tm);
     }
     scene.endBuild();
@@ -429,9 +430,8 @@ TEST_F(StruckTrafficRig, SirenLightsDarkWhenThePlayerIsThePolice) {
     GameStateManager.selectedLevel = c.level;
     eng::Engine local;
     local.scene().beginBuild();
-    eng::GameObject* car = tr::buildTrafficCar(local.scene(), templateOf(tr::VehicleKind::Police), 0);
+    eng::GameObject* car = scenes::traffic::buildTrafficCar(local.scene(), templateOf(tr::VehicleKind::Police), 0);
     ASSERT_NE(car, nullptr);
-    equipTrafficCar(*car);
     local.scene().endBuild();
     local.frame(kStep);
     for (const char* light :
@@ -463,7 +463,7 @@ TEST_F(StruckTrafficRig, PlayerSirenBarHidesDuringTheCrashBlink) {
   scene.beginBuild();
   eng::GameObject* leftBar = scene.create("left_siren_obj", body);
   eng::GameObject* rightBar = scene.create("right_siren_obj", body);
-  attachCollisionComponents(*body);
+  scenes::cars::addCollisionComponents(*body);
   scene.endBuild();
   auto* siren = body->get<AmbulanceController>();
   ASSERT_NE(siren, nullptr);

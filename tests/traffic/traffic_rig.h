@@ -10,7 +10,8 @@
 
 #include "audio/SoundManager.h"
 #include "car/CarMover.h"
-#include "assets/traffic/TrafficCar.h"
+#include "assets/traffic/TrafficCatalogue.h"
+#include "scenes/TrafficCarPrefab.h"
 #include "core/GameRegistry.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -108,6 +109,7 @@ inline void registerTestCar(const TestCar& c) {
       audio->setEnabled(false);
       root->add<RecordingSiren>();
     }
+    scenes::traffic::addTrafficBehaviour(*root);
     return root;
   });
 }

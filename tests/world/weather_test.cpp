@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "scenes/CarPrefabs.h"
-#include "scenes/effects/WeatherEffects.h"
+#include "scenes/effects/Effects.h"
+#include "world/Effects.h"
 #include "core/GameRegistry.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
@@ -21,7 +22,7 @@
 #include "world/YolManager2.h"
 
 using namespace eng;
-namespace fx = scenes::effects;
+namespace fx = ::effects;
 
 namespace {
 
@@ -38,7 +39,7 @@ class WeatherFixture : public ::testing::Test {
   void SetUp() override {
     resetGameRegistry();
     RenderSettings::reset();
-    fx::registerWeatherEffects();
+    scenes::effects::registerWeatherEffects();
   }
   void TearDown() override {
     resetGameRegistry();

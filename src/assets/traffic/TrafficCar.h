@@ -1,6 +1,7 @@
-// The traffic car templates "traffic/0" … "traffic/N-1": procedural vehicles with the child
-// objects the traffic behaviour finds by name and tag, and a plain data block with the
-// per-template settings (lengths, width, horn, shadow offsets, flags) on the root.
+// What a traffic car is: its kinds, the per-model settings the traffic behaviour reads (a
+// plain data block on the root of every car), and the names and tags of its tree, which the
+// traffic car templates "traffic/0" … "traffic/N-1" (scenes/TrafficCarPrefab.cpp) build and the
+// behaviour finds its parts by.
 //
 // Car space: +X to the driver's right, +Y up, +Z forward; the origin on the road under the
 // car, its nose at +frontLength and its tail at -backLength. An oncoming car is the same tree
@@ -28,11 +29,6 @@
 #include <string>
 
 #include "platform/core/Component.h"
-
-namespace eng {
-class GameObject;
-class Scene;
-}  // namespace eng
 
 namespace assets::traffic {
 
@@ -131,18 +127,5 @@ inline constexpr const char* LEFT_SIREN_GROUND_ALT = "left_siren_ground_alt";
 inline constexpr const char* NIGHT_MATERIAL_PREFIX = "trafficMat/traffic_night_";
 inline constexpr const char* TEMPLATE_PREFIX = "traffic/";
 }  // namespace names
-
-// Registers the templates "traffic/<i>" and the night materials (once per process).
-void registerTrafficTemplates();
-// Number of templates (the spawner's pool holds one car of each).
-int trafficTemplateCount();
-// The settings of template `index` (0 <= index < trafficTemplateCount()).
-const TrafficCarSpec& trafficSpec(int index);
-std::string trafficTemplatePath(int index);
-std::string trafficNightMaterialPath(int index);
-// Builds one car of template `index` in `scene` wearing paint variant `paint` (wrapped into
-// the model's variants). Called inside a scene build, as template factories are. nullptr for
-// an index out of range (with a log line).
-eng::GameObject* buildTrafficCar(eng::Scene& scene, int index, int paint);
 
 }  // namespace assets::traffic

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <memory>
 
-#include "scenes/effects/CrashEffects.h"
+#include "scenes/effects/Effects.h"
+#include "world/Effects.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
@@ -14,6 +15,8 @@
 
 namespace scenes::effects {
 namespace {
+
+using namespace ::effects;
 
 // A puff: a soft disc broken up by noise, so that overlapping puffs read as smoke and not as
 // a stack of dots.
@@ -93,21 +96,8 @@ eng::GameObject* buildCrashSmoke(eng::Scene& s) {
   return root;
 }
 
-constexpr int kBurstPuffs = 18;
 
 }  // namespace
-
-void CrashSmokeLife::start() { startRoutine(live()); }
-
-eng::Routine CrashSmokeLife::live() {
-  auto systems = gameObject().getAllInChildren<eng::ParticleSystem>(true);
-  for (eng::ParticleSystem* p : systems)
-    if (p->emissionRate <= 0.0f) p->emit(kBurstPuffs);
-  co_await eng::seconds(smokeTime);
-  for (eng::ParticleSystem* p : systems) p->stop();
-  co_await eng::seconds(fadeTime);
-  eng::GameObject::destroy(&gameObject());
-}
 
 void registerCrashEffects() { eng::Resources::registerTemplate(CRASH_SMOKE, buildCrashSmoke); }
 

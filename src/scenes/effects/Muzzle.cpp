@@ -6,6 +6,7 @@
 
 #include "car/SpriteManager.h"
 #include "scenes/effects/Effects.h"
+#include "world/Effects.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
@@ -88,6 +89,6 @@ eng::GameObject* buildMuzzle(eng::Scene& s) {
 
 }  // namespace
 
-void registerEffects() { eng::Resources::registerTemplate("sprites/muzzle", buildMuzzle); }
+void registerEffects() { eng::Resources::registerTemplate(::effects::MUZZLE, buildMuzzle); }
 
 }  // namespace scenes::effects

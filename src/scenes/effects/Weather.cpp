@@ -10,7 +10,8 @@
 #include <cmath>
 #include <memory>
 
-#include "scenes/effects/WeatherEffects.h"
+#include "scenes/effects/Effects.h"
+#include "world/Effects.h"
 #include "core/GameRegistry.h"
 #include "platform/core/App.h"
 #include "platform/core/GameObject.h"
@@ -23,11 +24,11 @@
 namespace scenes::effects {
 namespace {
 
+using namespace ::effects;
+
 using eng::Vec3;
 using eng::Vec4;
 
-// About speed 250: faster than any car drives.
-constexpr float kMaxSpraySpeed = 800.0f;
 
 bool highQuality() { return GameStateManager.gfxQuality != GfxQuality::LOW; }
 
@@ -196,36 +197,6 @@ eng::GameObject* buildSmoke(eng::Scene& s) {
 }
 
 }  // namespace
-
-void SprayBySpeed::start() {
-  particles_ = get<eng::ParticleSystem>();
-  last_ = transform().position();
-  hasLast_ = true;
-}
-
-void SprayBySpeed::update() {
-  const Vec3 now = transform().position();
-  if (hasLast_) follow(now - last_, eng::Time::deltaTime());
-  last_ = now;
-  hasLast_ = true;
-}
-
-void SprayBySpeed::follow(const Vec3& worldDelta, float dt) {
-  if (!particles_) particles_ = get<eng::ParticleSystem>();
-  // A paused or empty frame says nothing about the speed: keep what the last one set.
-  if (!particles_ || dt <= 1e-5f) return;
-  Vec3 velocity = worldDelta / dt;
-  float speed = glm::length(velocity);
-  // A jump (the car put back on the road) is not a speed: cap it near the fastest car's.
-  if (speed > kMaxSpraySpeed) {
-    velocity *= kMaxSpraySpeed / speed;
-    speed = kMaxSpraySpeed;
-  }
-  particles_->emissionRate = baseRate * std::clamp(speed / fullRateSpeed, 0.0f, 1.0f);
-  // The particle system turns its velocity from local to world space when it emits.
-  const Vec3 local = glm::inverse(transform().rotation()) * (velocity * inherit);
-  particles_->velocity = baseVelocity + local;
-}
 
 void registerWeatherEffects() {
   eng::Resources::registerTemplate(SNOW_FX, buildSnow);

@@ -1,17 +1,24 @@
-// Weather and spray effect templates: the falling snow and rain that the road treadmill keeps
-// ahead of the camera, and the powder and spray the player car's wheels throw up.
+// The effects a run shows, as the game's components know them: the resource paths of the
+// effect templates (built in scenes/effects/) and the two behaviours the templates carry.
 #pragma once
 
+#include "core/WorldUnits.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "core/WorldUnits.h"
 
 namespace eng {
 class ParticleSystem;
 }
 
-namespace scenes::effects {
+namespace effects {
 
+// The crash smoke: a burst of dark smoke at the nose of a crashed car that keeps smoking
+// while the car is carried along, then dies away and removes itself.
+inline constexpr const char* CRASH_SMOKE = "effects/crash_smoke";
+// The exhaust flame flipbook at a tailpipe.
+inline constexpr const char* MUZZLE = "sprites/muzzle";
+// Falling snow and rain kept ahead of the camera, and the powder and spray the player car's
+// wheels throw up.
 inline constexpr const char* SNOW_FX = "particles/snow_low_2";
 inline constexpr const char* RAIN_FX = "particles/my_rain";
 inline constexpr const char* SNOW_SPLASH_FX = "particles/particle_snow_splash";
@@ -25,9 +32,18 @@ inline constexpr const char* SNOW_SMOKE_FX = "particles/particle_snow_smoke";
 inline constexpr float kWeatherBoxStart = 40.0f;
 inline constexpr float kWeatherBoxLength = 400.0f;
 
-// Registers the four templates (once per process is enough; again replaces them). The
-// particle budget follows GameStateManager.gfxQuality when a template is instantiated.
-void registerWeatherEffects();
+// On the root of each crash smoke: emits for `smokeTime` seconds of game time, then lets the
+// last puffs fade and destroys the object, so that every crash leaves nothing behind.
+class CrashSmokeLife : public eng::Component {
+ public:
+  float smokeTime = 1.6f;  // about as long as the crashed car waits to be put back
+  float fadeTime = 1.6f;   // the longest a puff lives
+
+  void start() override;
+
+ private:
+  eng::Routine live();
+};
 
 // Wheel spray that follows the motion of its object: emits at `baseRate` once the object
 // moves at `fullRateSpeed` (world units per second) or faster, proportionally less below,
@@ -51,4 +67,4 @@ class SprayBySpeed : public eng::Component {
   bool hasLast_ = false;
 };
 
-}  // namespace scenes::effects
+}  // namespace effects

@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "car/CarCollisionDetector.h"
+#include "car/CarCrashedMover.h"
+#include "car/CarLinks.h"
 #include "car/CarMover.h"
+#include "car/ShadowMover.h"
+#include "car/SkidManager.h"
+#include "car/WheelMover.h"
 #include "assets/cars/CarDesign.h"
 #include "assets/cars/CarMaterials.h"
 #include "assets/cars/CarMesh.h"
@@ -26,6 +32,7 @@
 namespace {
 
 namespace cars = assets::cars;
+namespace prefab = scenes::cars;
 using eng::GameObject;
 using eng::Vec3;
 using eng::Vec4;
@@ -71,15 +78,11 @@ class CarsFixture : public ::testing::Test {
  protected:
   CarsFixture() {
     resetGameRegistry();
-    cars::registerPlayerCars();
+    prefab::registerPlayerCars();
     // Night materials are process-wide and the assembly paints them: start each case fresh.
     eng::Materials::clearCache();
   }
-  ~CarsFixture() override {
-    GameStateManagerComponent::initAI = nullptr;
-    GameStateManagerComponent::startCarComponents = nullptr;
-    resetGameRegistry();
-  }
+  ~CarsFixture() override { resetGameRegistry(); }
 
   GameObject* build(const std::string& key) { return eng::Resources::instantiateIn(scene, cars::prefabPath(key)); }
 
@@ -348,14 +351,11 @@ TEST_F(CarsFixture, PaintingOneCarLeavesItsTwinAlone) {
             b->findDeep("wheel")->get<eng::MeshRenderer>()->materials[0]);
 }
 
-TEST_F(CarsFixture, RigHooksSeeTheFinishedTreeBeforeItWakes) {
-  std::vector<cars::CarRig> seen;
-  cars::addRigHook([&](const cars::CarRig& rig) { seen.push_back(rig); });
-  GameObject* root = build("7");
-  cars::clearRigHooks();
-  build("7");
-  ASSERT_EQ(seen.size(), 1u);
-  const cars::CarRig& rig = seen[0];
+TEST_F(CarsFixture, TheBuilderHandsBackItsPartsAndGivesTheCarWhatItDrivesWith) {
+  prefab::CarRig rig;
+  scene.beginBuild();
+  GameObject* root = prefab::buildCar(scene, *cars::findDesign("7"), &rig);
+  scene.endBuild();
   EXPECT_EQ(rig.root, root);
   EXPECT_EQ(rig.body, root->findDeep("body"));
   EXPECT_EQ(rig.design, cars::findDesign("7"));
@@ -366,8 +366,23 @@ TEST_F(CarsFixture, RigHooksSeeTheFinishedTreeBeforeItWakes) {
   }
   EXPECT_EQ(rig.shadow, root->findDeep("shadow"));
   EXPECT_EQ(rig.skidLeft, root->findDeep("skidmark_left"));
-  EXPECT_EQ(rig.mover, rig.body->get<CarMover>());
   EXPECT_EQ(rig.leftSirenObj, nullptr) << "no sirens on a rally car";
+
+  // The driving parts, with the motion and the collisions off until the run starts them.
+  ASSERT_EQ(rig.mover, rig.body->get<CarMover>());
+  EXPECT_FALSE(rig.mover->enabled());
+  EXPECT_NE(rig.mover->engineSound, nullptr);
+  EXPECT_NE(rig.mover->hornSound, nullptr);
+  EXPECT_NE(rig.body->get<WheelMover>(), nullptr);
+  EXPECT_NE(rig.body->get<SkidManager>(), nullptr);
+  EXPECT_NE(rig.lightGround->get<ShadowMover>(), nullptr);
+  ASSERT_NE(rig.body->get<CarCrashedMover>(), nullptr);
+  EXPECT_FALSE(rig.body->get<CarCrashedMover>()->enabled());
+  ASSERT_NE(rig.body->get<CarCollisionDetector>(), nullptr);
+  EXPECT_FALSE(rig.body->get<CarCollisionDetector>()->enabled());
+  EXPECT_EQ(rig.body->get<CarBlinkLink>(), nullptr) << "siren lights only on the police car";
+  GameObject* police = build(std::to_string(GameStateManager.POLICE_ID));
+  EXPECT_NE(police->findDeep("body")->get<CarBlinkLink>(), nullptr);
 }
 
 // --- the run's car assembly ----------------------------------------------------------------
@@ -562,26 +577,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CarsAssembly, WhenActiveItStartsTheCarAndTheRun) {
   GameStateManager.selectedCarNo = 2;
   GameStateManager.carHasExtraLife = true;
-  GameObject* startedBody = nullptr;
-  int suspects = 0;
-  GameStateManagerComponent::startCarComponents = [&](GameObject& b) { startedBody = &b; };
-  GameStateManagerComponent::initAI = [&](GameStateManagerComponent&) { ++suspects; };
   GameStateManagerComponent* gsm = run();
-  EXPECT_EQ(suspects, 0) << "suspects only in the police chase";
   EXPECT_EQ(GameStateManager.gameState, GameState::MAIN_MENU);
   engine.frame(1.0 / 60.0);
   ASSERT_NE(gsm->carMover, nullptr);
   EXPECT_EQ(gsm->carMover, gsm->carBody->get<CarMover>());
   EXPECT_TRUE(gsm->carMover->enabled());
-  EXPECT_EQ(startedBody, gsm->carBody);
+  ASSERT_NE(gsm->carBody->get<CarCollisionDetector>(), nullptr);
+  EXPECT_TRUE(gsm->carBody->get<CarCollisionDetector>()->enabled()) << "the collisions start with the car";
   EXPECT_EQ(GameStateManager.gameState, GameState::STARTING);
   EXPECT_EQ(GameStateManager.carState, CarState::GOING);
   EXPECT_TRUE(GameStateManager.leftExtraLife);
   EXPECT_EQ(GameStateManager.aiColors.size(), 5u);
-
-  GameStateManager.gameMode = GameMode::POLICE;
-  run();
-  EXPECT_EQ(suspects, 1) << "the chase builds its suspects after the car";
 }
 
 }  // namespace
