@@ -6,7 +6,7 @@
 #include <string>
 
 #include "audio/AudioWarmUp.h"
-#include "audio/SoundScene.h"
+#include "scenes/SoundManagerPrefab.h"
 #include "scenes/Content.h"
 #include "scenes/MenuKit.h"
 #include "core/GameRegistry.h"
@@ -50,7 +50,7 @@ void goTo(const std::string& target, const char* loader = SceneNames::LOADER) {
 
 eng::GameObject* menuScreen(eng::Scene& s, const std::string& title) {
   camera(s);
-  audio::addSoundManager(s);
+  addSoundManager(s);
   s.create("GlobalMenuManager")->add<GlobalMenuManagerTicker>();
   eng::GameObject* root = menu::screen(s, kNight, kDeep);
   menu::text(s, root, title, {0, 300}, 44);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "car/AnalogStickView.h"
 #include "car/HudButtons.h"
 #include "car/SteeringController.h"
 #include "platform/core/GameObject.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widgets.h"
 #include "run/OptionsSliderManager.h"
+#include "services/SponsoredBreak.h"
 
 namespace scenes {
 namespace {
@@ -573,7 +575,7 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
 
 void buildSponsoredBreak(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
   eng::GameObject* host = node(s, root, "SponsoredBreak", {0.0f, 0.0f});
-  auto* brk = host->add<SponsoredBreak>();
+  auto* brk = host->add<services::SponsoredBreak>();
   eng::GameObject* overlay = panelNode(s, host, "sponsored_break", {0.0f, 0.0f}, DEPTH_BREAK);
   auto* bg = overlay->add<eng::Sprite>();
   bg->size = {1280.0f, 720.0f};
@@ -640,72 +642,6 @@ MUIGame* buildRunHud(eng::Scene& s) {
   if (auto* view = mui->analogSteerPanel->get<AnalogStickView>()) view->stick = stick;
   s.endBuild();
   return mui;
-}
-
-// --- Sponsored break ---------------------------------------------------------------------------
-
-void SponsoredBreak::addListener(RewardedVideoListener* l) {
-  if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
-}
-
-void SponsoredBreak::removeListener(RewardedVideoListener* l) {
-  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
-}
-
-void SponsoredBreak::show() {
-  if (!isReady()) return;
-  showing_ = true;
-  elapsed_ = 0.0f;
-  if (overlay) overlay->setActive(true);
-  routine_ = startRoutine(play());
-}
-
-eng::Routine SponsoredBreak::play() {
-  while (elapsed_ < duration) {
-    if (bar) bar->setValue(elapsed_ / duration);
-    if (remaining)
-      remaining->setText("REWARD IN " + std::to_string(static_cast<int>(std::ceil(duration - elapsed_))));
-    co_await eng::nextFrame();
-    elapsed_ += eng::Time::unscaledDeltaTime();  // real time: the run is frozen behind it
-  }
-  finish(true);
-}
-
-void SponsoredBreak::skip() {
-  if (!showing_) return;
-  stopRoutine(routine_);
-  finish(false);
-}
-
-void SponsoredBreak::finish(bool completed) {
-  showing_ = false;
-  if (overlay) overlay->setActive(false);
-  // A copy: a listener may unsubscribe while it is told.
-  const std::vector<RewardedVideoListener*> told = listeners_;
-  for (RewardedVideoListener* l : told) {
-    if (completed) l->RewardedAdCompletedHandler();
-    else l->RewardedAdSkippedHandler();
-  }
-}
-
-void SponsoredBreak::update() {
-  if (!showing_ || !logo) return;
-  // A slow pulse of the wordmark.
-  const float k = 1.0f + 0.04f * std::sin(static_cast<float>(eng::Time::realtimeSinceStartup()) * 3.0f);
-  logo->transform().setLocalScale({k, k, 1.0f});
-}
-
-// --- Stick view --------------------------------------------------------------------------------
-
-void AnalogStickView::update() {
-  // The stick measures from a quarter of the screen width and reaches full steer 1/1.8 of that
-  // to either side.
-  const float quarter = eng::UIRoot::viewport().virtualWidth * 0.25f;
-  transform().setLocalPosition({-eng::UIRoot::viewport().virtualWidth * 0.5f + quarter, y, 0.0f});
-  if (knob) {
-    const float h = stick ? stick->getHorizontal() : 0.0f;
-    knob->transform().setLocalPosition({h * quarter / 1.8f, 0.0f, 0.0f});
-  }
 }
 
 }  // namespace scenes

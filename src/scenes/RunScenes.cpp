@@ -2,7 +2,7 @@
 // manager, the graphics warm-up, the HUD and its driving buttons.
 #include <string>
 
-#include "audio/SoundScene.h"
+#include "scenes/SoundManagerPrefab.h"
 #include "car/CameraShakerMover.h"
 #include "scenes/Content.h"
 #include "scenes/RunHud.h"
@@ -36,7 +36,7 @@ void buildRun(eng::Scene& s, Level level) {
   cam->transform().setPosition({0.0f, 19.0f, -62.0f});
   cam->add<CameraShakerMover>();
 
-  audio::addSoundManager(s);
+  addSoundManager(s);
   YolManager2* road = world::buildRoad(s, level, GameStateManager.difficultyMode == DifficultyMode::CIFT_YON, cam);
   // The second road set waits out of sight until it is first laid; show each of its pieces to
   // the camera once behind the opening fade, so that meeting it later costs no hitch.

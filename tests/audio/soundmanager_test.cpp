@@ -27,7 +27,7 @@
 #include "audio/CarSounds.h"
 #include "audio/MenuMusic.h"
 #include "audio/SoundManager.h"
-#include "audio/SoundScene.h"
+#include "scenes/SoundManagerPrefab.h"
 #include "car/CarMover.h"
 #include "scenes/Content.h"
 #include "assets/cars/CarDesign.h"
@@ -107,7 +107,7 @@ class SoundManagerTest : public ::testing::Test {
     SoundManager::soundVolume = 1.0f;
     SoundManager::musicVolume = 1.0f;
     eng::Random::seed(11);
-    auto justSound = [](eng::Scene& s) { audio::addSoundManager(s); };
+    auto justSound = [](eng::Scene& s) { scenes::addSoundManager(s); };
     for (const char* menu : {SceneNames::MAIN_MENU, SceneNames::GARAGE, SceneNames::MODE_SELECT})
       eng::Scene::registerScene(menu, justSound);
     eng::Scene::registerScene(kRunScene, justSound);

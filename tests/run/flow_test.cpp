@@ -415,7 +415,7 @@ TEST_F(RunFlowTest, NoVideoReadyNoOffer) {
 
 TEST_F(RunFlowTest, SponsoredBreakCompletesOrSkips) {
   startRun();  // the HUD's own service: the sponsored break
-  auto* brk = dynamic_cast<scenes::SponsoredBreak*>(mui->rewardedVideo);
+  auto* brk = dynamic_cast<services::SponsoredBreak*>(mui->rewardedVideo);
   ASSERT_NE(brk, nullptr);
   Saver::setTotalMoney(0);
   mui->totalMoney = 500;

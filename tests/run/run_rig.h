@@ -15,6 +15,7 @@
 
 #include "car/CarMover.h"
 #include "scenes/RunHud.h"
+#include "services/SponsoredBreak.h"
 #include "core/GameRegistry.h"
 #include "core/Saver.h"
 #include "platform/core/App.h"

@@ -7,7 +7,7 @@ class Scene;
 }
 class SoundManager;
 
-namespace audio {
+namespace scenes {
 
 // Adds the object "SoundManager" to the scene being built, with one child per source the
 // scene uses: the interface sounds in the menus ("level2", "level4", "carselect_new",
@@ -18,4 +18,4 @@ namespace audio {
 // music is picked up when its background render is done.
 SoundManager* addSoundManager(eng::Scene& scene);
 
-}  // namespace audio
+}  // namespace scenes

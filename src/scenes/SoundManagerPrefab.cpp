@@ -1,4 +1,4 @@
-#include "audio/SoundScene.h"
+#include "scenes/SoundManagerPrefab.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
-namespace audio {
+namespace scenes {
 namespace {
 
 using assets::sounds::SoundLibrary;
@@ -100,4 +100,4 @@ SoundManager* addSoundManager(eng::Scene& s) {
   return m;
 }
 
-}  // namespace audio
+}  // namespace scenes
