@@ -69,6 +69,8 @@ std::string prepareAutoplay(const AutoplayTarget& t) {
     GameStateManager.carBraking = 45;
     GameStateManager.selectedCarNo = -1;
   }
+  // The chase is driven in the police car, as the mode screen asks for.
+  if (t.mode == GameMode::POLICE) GameStateManager.selectedCarNo = GameStateManager.POLICE_ID;
   GameStateManager.menuToLoad = SceneNames::GAME;
   return SceneNames::MENU_LOADER;
 }

@@ -228,10 +228,6 @@ int run(const Options& o) {
       std::fprintf(stderr, "redline: %s\n", err.c_str());
       return 2;
     }
-    if (target->mode == GameMode::POLICE) {
-      std::fprintf(stderr, "redline: the police chase is not in this build yet; autoplay cannot drive it\n");
-      return 2;
-    }
     autoplay = std::make_unique<AutoplaySession>();
     autoplay->target = *target;
     autoplay->seconds = o.seconds > 0 ? o.seconds : 60.0;

@@ -62,7 +62,7 @@ class CameraShakerMover : public eng::Component, public ChaseCameraLink {
 
   // Shake of strength siddet; a shake already running keeps the larger strength and the
   // longer time. At most 0.9 s and strength 100.
-  void shakeWithDurationAndAmount(float siddet);
+  void shakeWithDurationAndAmount(float siddet) override;
   // The road-edge form: strength 7 for speed / 1000 + 0.4 s.
   void shakeWithSpeed(float carSpeed);
   // The light-hit form: strength 3.5 for `duration` seconds.

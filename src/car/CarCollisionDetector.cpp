@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "audio/SoundManager.h"
@@ -34,6 +35,14 @@ constexpr float LIGHT_SHAKE_TIME = 0.5f;
 // it brakes straight.
 constexpr float BACK_HIT_OFF_CENTRE = 5.0f;
 constexpr float HELD_BELOW_AHEAD = 1.0f;  // behind a car, the player is held this much slower
+// Rams on the police-chase suspect.
+constexpr float RAM_SEVERITY_PER_SPEED = 0.85f;
+constexpr float RAM_SEVERITY_PER_STRAFE = 5.0f;  // severity = sideways speed / this
+constexpr float RAM_DAMAGE_MIN = 1.0f;
+constexpr float RAM_DAMAGE_MAX = 30.0f;
+constexpr float RAM_SIDE_SPEED_LOSS = 10.0f;
+constexpr float RAM_BACK_BELOW = 8.0f;  // a ram from behind leaves the player this much slower
+constexpr float RAM_HELD_BELOW = 5.0f;  // staying against its tail
 
 // Lamps and ground glows keep their own state through a blink.
 constexpr std::array<std::string_view, 5> NEVER_BLINK = {"light_ground", "far_lights", "stop_left", "stop_right",
@@ -89,7 +98,7 @@ void CarCollisionDetector::start() {
 void CarCollisionDetector::onTriggerEnter(eng::BoxCollider& other) {
   eng::GameObject* car = carOf(other);
   if (isOpponent(car)) {
-    if (auto* link = car->get<OpponentContactLink>()) link->playerEntered(*this, other);
+    if (auto* suspect = car->get<CarMover>()) opponentEntered(*suspect, other.tag());
     return;
   }
   StruckCarLink* traffic = trafficOf(car);
@@ -109,7 +118,7 @@ void CarCollisionDetector::onTriggerEnter(eng::BoxCollider& other) {
 void CarCollisionDetector::onTriggerStay(eng::BoxCollider& other) {
   eng::GameObject* car = carOf(other);
   if (isOpponent(car)) {
-    if (auto* link = car->get<OpponentContactLink>()) link->playerStays(*this, other);
+    if (auto* suspect = car->get<CarMover>()) opponentStays(*suspect, other.tag());
     return;
   }
   StruckCarLink* traffic = trafficOf(car);
@@ -128,6 +137,57 @@ void CarCollisionDetector::onTriggerExit(eng::BoxCollider& other) {
   if (carMover) carMover->curStrafeSpeed = carMover->baseStrafeSpeed;
   if (trafficOf(carOf(other)) && GameStateManager.carHitState == CarHitState::TINY_HIT_SIDE && isSide(other.tag()))
     GameStateManager.carHitState = CarHitState::NONE;
+}
+
+// Every ram costs the suspect health by its severity: the closing speed, or the sideways
+// speed of a side swipe, whichever is harder.
+void CarCollisionDetector::opponentEntered(CarMover& suspect, const std::string& side) {
+  if (!carMover || GameStateManager.policeState == PoliceState::DEAD) return;
+  const bool back = side == COLLISION_BACK;
+  if (!isSide(side) && !back) return;
+  const CarState state = GameStateManager.carState;
+  if (back && (state == CarState::CRASHED || state == CarState::BLINKING)) return;
+  const float v = carMover->curSpeed;
+  const float u = suspect.curSpeed;
+  const float siddet = std::max((v - u) * RAM_SEVERITY_PER_SPEED, std::fabs(carMover->getStrafeSpeed()) / RAM_SEVERITY_PER_STRAFE);
+  if (soundManager) soundManager->playRandomHit();
+  if (cameraShakerMover) cameraShakerMover->shakeWithDurationAndAmount(siddet);
+  suspect.reduceHealth(std::clamp(siddet, RAM_DAMAGE_MIN, RAM_DAMAGE_MAX));
+  if (back) {
+    carMover->curSpeed = std::max(0.0f, std::min(v, u - RAM_BACK_BELOW));
+    suspect.playImpactEffectBack();
+    suspect.hitToAIFromBack();
+    return;
+  }
+  const bool left = side == COLLISION_LEFT;
+  if (left)
+    carMover->tinyHitLeftAI();
+  else
+    carMover->tinyHitRightAI();
+  carMover->curSpeed -= RAM_SIDE_SPEED_LOSS;
+  carMover->resetRotation();
+  if (left) {
+    suspect.playImpactEffectLeft();
+    suspect.hitToAIFromLeft();
+  } else {
+    suspect.playImpactEffectRight();
+    suspect.hitToAIFromRight();
+  }
+}
+
+void CarCollisionDetector::opponentStays(CarMover& suspect, const std::string& side) {
+  if (!carMover || GameStateManager.policeState == PoliceState::DEAD) return;
+  if (side == COLLISION_LEFT || side == COLLISION_RIGHT) {
+    if (side == COLLISION_LEFT)
+      carMover->tinyHitLeftAI();
+    else
+      carMover->tinyHitRightAI();
+    carMover->resetRotation();
+  } else if (side == COLLISION_BACK && GameStateManager.carState != CarState::CRASHED &&
+             GameStateManager.carState != CarState::BLINKING) {
+    // The player cannot drive through the suspect: it is held under the suspect's speed.
+    carMover->curSpeed = std::max(0.0f, std::min(carMover->curSpeed, suspect.curSpeed - RAM_HELD_BELOW));
+  }
 }
 
 void CarCollisionDetector::crash(StruckCarLink& traffic, const std::string& side, float v, float s, int d) {

@@ -33,17 +33,6 @@ class CarCollisionDetector;
 class SoundManager;
 class StruckCarLink;
 
-// The police-chase opponent's side of a contact with the player car. The chase code puts a
-// component implementing this on the opponent car (the parent of its trigger volumes).
-class OpponentContactLink {
- public:
-  virtual ~OpponentContactLink() = default;
-  // The player's box entered, or stays in (every physics step), one of the opponent's
-  // volumes; `trigger` tells which.
-  virtual void playerEntered(CarCollisionDetector& player, eng::BoxCollider& trigger) = 0;
-  virtual void playerStays(CarCollisionDetector& player, eng::BoxCollider& trigger) = 0;
-};
-
 class CarCollisionDetector : public eng::Component {
  public:
   // Trigger tags on the volumes of the other cars, and the car tags the detector knows.
@@ -91,6 +80,9 @@ class CarCollisionDetector : public eng::Component {
   eng::GameObject* lastSmoke() const;
 
  private:
+  // Rams on the police-chase suspect (the parent of the touched volume is its body).
+  void opponentEntered(CarMover& suspect, const std::string& side);
+  void opponentStays(CarMover& suspect, const std::string& side);
   void crash(StruckCarLink& traffic, const std::string& side, float v, float s, int d);
   void sideHit(StruckCarLink& traffic, bool left);
   void backHit(StruckCarLink& traffic);

@@ -19,6 +19,8 @@ class ChaseCameraLink {
   virtual float getPosZ() const = 0;
   // Sets the camera's shakeAmount and shakeDuration.
   virtual void setShake(float amount, float duration) = 0;
+  // A shake of strength siddet, lasting siddet / 120 + 0.2 s (stronger shakes win).
+  virtual void shakeWithDurationAndAmount(float siddet) = 0;
 };
 
 // One traffic car, as the flash routine sees it.
@@ -39,6 +41,13 @@ class TrafficSpawnerLink {
   // The nearest car driving towards +Z ahead of ourPosZ in laneNo, or nullptr.
   virtual TrafficCarLink* getTrafficAhead(int laneNo, float ourPosZ, float frontLength,
                                           float backLength, float from, float to) = 0;
+  // The free distance ahead in laneNo for a car at (carPosX, carPosZ) going at carSpeed, or
+  // one of the blocked codes below.
+  virtual float isLaneEmptyV2(int laneNo, float carPosZ, float carPosX, float frontLength,
+                              float carSpeed) const = 0;
+  static constexpr float BLOCKED_BY_TRAFFIC = -9999.9f;
+  static constexpr float BLOCKED_BY_PLAYER_AHEAD = -9999.0f;
+  static constexpr float BLOCKED_BY_PLAYER_BESIDE = -11000.0f;
 };
 
 // The run HUD ("MUIGame"): combo breaking and the handlers the HUD buttons call.

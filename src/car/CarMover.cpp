@@ -114,8 +114,9 @@ void CarMover::awake() {
     Globals.timesHornUsed = 0;
     leftStop = gameObject().findDeep("stop_lights");
     middleStop = gameObject().findDeep("stop_middle");
+  } else {
+    findOpponentParts();
   }
-  // Opponent: its brake-light children are taken by the police-chase code.
 }
 
 void CarMover::start() {
@@ -133,6 +134,17 @@ void CarMover::myStart() {
     if (auto* h = o->get<RunHudLink>()) muiGame = h;
   if (auto* o = eng::GameObject::find("RandomCarSpawner"))
     if (auto* s = o->get<TrafficSpawnerLink>()) randomCarSpawner = s;
+  if (isAI) {
+    // The suspect's lights are found by their own names, so they never mix with the player's.
+    // Five suspects wait in a chase scene with the same part names: the own car's come first.
+    auto part = [this](const char* name) -> eng::GameObject* {
+      if (eng::Transform* own = transform().root()->findDeep(name)) return &own->gameObject();
+      return eng::GameObject::find(name);
+    };
+    farLights = part("far_lights_opponent");
+    if (eng::Transform* spot = transform().findDeep("Spotlight_opponent")) spotLight = spot->gameObject().get<eng::Light>();
+    lightGroundDummy = part("light_ground_dummy_opponent");
+  }
   showObject(leftStop, false);
   showObject(middleStop, false);
 
@@ -230,7 +242,7 @@ void CarMover::attachMuzzles() {
 void CarMover::update() {
   const float dt = eng::Time::deltaTime();
   if (isAI)
-    driveOpponent();
+    driveOpponent(dt);
   else
     readPlayerInput();
 
@@ -379,6 +391,7 @@ void CarMover::applyTilts(float dt) {
   // A side scrape holds the body straight. (A defeated opponent spins by its own angle.)
   const bool sideHit = GameStateManager.carHitState == CarHitState::TINY_HIT_SIDE;
   donmeTilt = sideHit ? 0.0f : horizontal * donmeAcisi;
+  if (isAI && GameStateManager.policeState == PoliceState::DEAD) donmeTilt = aiSpinAngle;
   targetRotation = eng::quatFromEuler(eng::Vec3(defaultOneEgiklik - oneArkayaTilt, donmeTilt, yanaTilt));
   if (!sideHit)
     carTransform->setLocalRotation(

@@ -226,15 +226,42 @@ class CarMover : public eng::Component {
   void tinyHitRightAI();
   void tinyHitFront();
 
+  // Opponent (the police-chase suspect) -----------------------------------------------------
+  // Damage from a ram: none while isWowing or once the chase is over; at health below 1 the
+  // suspect is neutralized (policeState DEAD) and brakes to a stop.
+  void reduceHealth(float amount);
+  // isWowing for 0.25 s: rams closer together than that cost health once.
+  void wowStarted();
+  // Hit reactions: a swerve away from the side that was rammed, or the rear-hit pitch.
+  void hitToAIFromLeft();
+  void hitToAIFromRight();
+  void hitToAIFromBack();
+  void playChaseEffect();
+  void stopChaseEffect();
+  void playImpactEffectLeft();
+  void playImpactEffectRight();
+  void playImpactEffectBack();
+  // Lane change around slow traffic: ondekiDistance is the free distance ahead in the own
+  // lane (or one of the spawner's blocked codes).
+  void tryToChangeLane(float ondekiDistance);
+  void goToLane(int laneNo);
+  // Steers `amount` units sideways in `direction` (-1 left, +1 right) as a routine.
+  void playStrafeCar(float amount, int direction);
+
  private:
   // Input of the player car: controller, auto gas, arrow keys, steer by mode.
   void readPlayerInput();
   // Tilt-mode pedals: the lower corners of the screen (physics step).
   void readTouchZones();
-  // Opponent: its driver sets gasPressed, brakePressed and horizontal (police chase).
-  void driveOpponent() {}
-  // Opponent: the start values it takes when summoned (police chase).
-  void startOpponent() {}
+  // Opponent: its driver sets gasPressed, brakePressed and horizontal, or, once it is
+  // neutralized, brakes, spins and blinks.
+  void driveOpponent(float dt);
+  void wander(float dt);
+  void reactToHit(float dt);
+  void defeatStep(float dt);
+  // Opponent: its parts by name and the start values it takes when summoned.
+  void findOpponentParts();
+  void startOpponent();
   // Gas, brake and the skid requests; only while the run is RUNNING.
   void applyPedals(float dt);
   void shiftGears();
@@ -248,6 +275,9 @@ class CarMover : public eng::Component {
   eng::Routine skidBothRoutine();
   eng::Routine selektorRoutine(bool isOn);
   eng::Routine tinyHitFrontRoutine();
+  eng::Routine wowRoutine();
+  eng::Routine strafeRoutine(float amount, int direction);
+  eng::Routine rearHitRoutine();
 
   eng::RoutineHandle gearChange_;
   bool hornHeld_ = false;       // the controller's "Horn" button in the last frame

@@ -5,6 +5,8 @@
 
 #include "assets/cars/CarMaterials.h"
 #include "assets/cars/CarParts.h"
+#include "assets/cars/SuspectDesigns.h"
+#include "car/WheelMover.h"
 #include "car/CarCollisionDetector.h"
 #include "car/CarMover.h"
 #include "core/GameRegistry.h"
@@ -68,6 +70,7 @@ std::string GameStateManagerComponent::carResource() { return cars::prefabPath(c
 void GameStateManagerComponent::awake() {
   GameStateManager.runSceneCreated();
   initCar();
+  if (GameStateManager.gameMode == GameMode::POLICE) initAI();
 }
 
 void GameStateManagerComponent::start() {
@@ -161,4 +164,77 @@ void GameStateManagerComponent::setTekerMaterialOnlyColor() {
   auto* r = wheel->get<eng::MeshRenderer>();
   if (!r || r->materials.empty() || !r->materials[0] || !isChosenColor(GameStateManager.car_color_wheel)) return;
   cars::paintMaterial(*r->materials[0], GameStateManager.car_color_wheel);
+}
+
+// --- The police chase ------------------------------------------------------------------------
+
+void GameStateManagerComponent::initAI() {
+  GameStateManager.aiCars.assign(cars::SUSPECT_COUNT, {});
+  for (int i = 0; i < cars::SUSPECT_COUNT; ++i) instantiateAI(i);
+  GameStateManager.curAINo = 0;
+  summonAI(SUSPECT_START_Z, PoliceState::IDLE);
+}
+
+void GameStateManagerComponent::instantiateAI(int aiNo) {
+  eng::GameObject* car = eng::Resources::instantiate(
+      cars::suspectPrefabPath(aiNo), eng::Vec3(0.0f, 0.0f, SUSPECT_PARK_STEP * static_cast<float>(aiNo)),
+      eng::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  if (!car) return;
+  GameStateManager.aiCars[static_cast<size_t>(aiNo)] = car;
+  eng::GameObject* body = car->findChild(cars::suspectBodyName(aiNo));
+  auto* r = body ? body->get<eng::MeshRenderer>() : nullptr;
+  if (!r) return;
+  if (nightLocation()) {
+    std::vector<std::shared_ptr<eng::Material>> mats = r->materials;
+    for (auto& slot : mats) {
+      if (!slot) continue;
+      const char* kind = kindOf(slot->name);
+      // A night material that cannot be loaded leaves its slot empty.
+      if (kind) slot = eng::Materials::get(cars::suspectNightMaterialPath(aiNo, kind));
+    }
+    r->materials = mats;
+  }
+  if (auto* mover = body->get<CarMover>(); mover && !r->materials.empty() && r->materials[0])
+    cars::paintMaterial(*r->materials[0], mover->aiColor);
+}
+
+void GameStateManagerComponent::summonAI(float initPosZ, PoliceState state) {
+  GameStateManager.curAINo += 1;
+  const int i = (GameStateManager.curAINo - 1) % cars::SUSPECT_COUNT;
+  eng::GameObject* car = static_cast<size_t>(i) < GameStateManager.aiCars.size()
+                             ? GameStateManager.aiCars[static_cast<size_t>(i)].get()
+                             : nullptr;
+  GameStateManager.activeAICar = car;
+  GameStateManager.aiCarState = CarState::GOING;
+  GameStateManager.aiCarHitState = CarHitState::NONE;
+  GameStateManager.policeState = state;
+  eng::GameObject* lightGround = nullptr;
+  eng::GameObject* farLights = nullptr;
+  eng::GameObject* spot = nullptr;
+  if (car) {
+    eng::GameObject* body = car->findChild(cars::suspectBodyName(i));
+    CarMover* mover = body ? body->get<CarMover>() : nullptr;
+    GameStateManager.activeAIMover = mover;
+    if (mover) {
+      mover->myStart();
+      mover->setEnabled(true);
+    }
+    eng::Vec3 p = car->transform().position();
+    p.z = initPosZ;
+    car->transform().setPosition(p);
+    if (auto* wheels = body ? body->get<WheelMover>() : nullptr) {
+      wheels->initWheelsForAI();
+      wheels->setEnabled(true);
+    }
+    // The own car's lights first: every suspect names them alike.
+    lightGround = car->findDeep("light_ground_opponent");
+    farLights = car->findDeep("far_lights_opponent");
+    spot = car->findDeep("Spotlight_opponent");
+  }
+  if (!lightGround) lightGround = eng::GameObject::find("light_ground_opponent");
+  if (!farLights) farLights = eng::GameObject::find("far_lights_opponent");
+  if (!spot) spot = eng::GameObject::find("Spotlight_opponent");
+  const bool lit = GameStateManager.selectedLevel == Level::CITY_NIGHT || GameStateManager.canShowFlares();
+  for (eng::GameObject* o : {lightGround, farLights, spot})
+    if (o) o->setActive(lit);
 }

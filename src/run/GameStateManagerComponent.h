@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "core/Enums.h"
 #include "platform/core/Math.h"
 
 class CarMover;
@@ -40,12 +41,22 @@ class GameStateManagerComponent : public eng::Component {
   static constexpr float NIGHT_POLICE_GLASS_EMISSION = 0.06f;
   static constexpr float RAINY_BODY_EMISSION = 0.11f;
   static constexpr float NIGHT_BODY_EMISSION = 0.06f;
+  // The police chase: the first suspect starts this far ahead; the others wait this far
+  // apart behind the start, out of the way for the whole run.
+  static constexpr float SUSPECT_START_Z = 750.0f;
+  static constexpr float SUSPECT_PARK_STEP = -5000.0f;
 
   void awake() override;
   void start() override;
 
   // Builds the player car and dresses it (materials, paint, lights).
   void initCar();
+  // The police chase: builds the five suspect cars and summons the first 750 ahead.
+  void initAI();
+  // Builds suspect car aiNo at Z -5000 x aiNo, dressed for the location and painted.
+  void instantiateAI(int aiNo);
+  // Puts the next suspect on the road at initPosZ and starts it.
+  void summonAI(float initPosZ, PoliceState state);
   // The first wheel's first material gets the registry's wheel colour.
   void setTekerMaterialOnlyColor();
 

@@ -18,11 +18,13 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Components.h"
 #include "platform/render/Materials.h"
+#include "scenes/PrefabParts.h"
 
 namespace scenes::cars {
 namespace {
 
 using namespace assets::cars;
+using namespace parts;
 
 using eng::GameObject;
 using eng::Vec3;
@@ -37,32 +39,6 @@ const Vec3 HEADLIGHT{1.0f, 0.93f, 0.8f};
 constexpr float SHADOW_OFFSET_X = -0.9f;
 // Height of everything lying on the road, clear of the lane paint.
 constexpr float ON_ROAD = 0.2f;
-
-GameObject* child(eng::Scene& s, GameObject* parent, const char* name, Vec3 pos) {
-  GameObject* o = s.create(name, parent);
-  o->transform().setLocalPosition(pos);
-  return o;
-}
-
-eng::MeshRenderer* show(GameObject* o, std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> mat) {
-  auto* r = o->add<eng::MeshRenderer>();
-  r->mesh = std::move(mesh);
-  r->materials = {std::move(mat)};
-  return r;
-}
-
-eng::Flare* glowOn(GameObject* o, Vec4 color, float size, float brightness) {
-  auto* f = o->add<eng::Flare>();
-  f->color = color;
-  f->size = size;
-  f->brightness = brightness;
-  return f;
-}
-
-std::shared_ptr<eng::Material> own(const std::string& path) {
-  std::shared_ptr<eng::Material> m = eng::Materials::get(path);
-  return m ? eng::Materials::instance(*m) : nullptr;
-}
 
 void buildSirens(eng::Scene& s, CarRig& rig) {
   const CarGeometry& g = *rig.geometry;

@@ -2,6 +2,7 @@
 
 #include "assets/EmbeddedData.h"
 #include "scenes/CarPrefabs.h"
+#include "scenes/SuspectCarPrefab.h"
 #include "scenes/TrafficCarPrefab.h"
 #include "scenes/effects/Effects.h"
 #include "platform/ui/Localization.h"
@@ -18,6 +19,7 @@ void registerAll() {
   registerFlowScenes();
   registerRunScenes();
   cars::registerPlayerCars();
+  suspects::registerSuspectCars();
   traffic::registerTrafficTemplates();
   effects::registerEffects();
   effects::registerCrashEffects();

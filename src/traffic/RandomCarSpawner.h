@@ -26,9 +26,6 @@ class RandomCarSpawner : public eng::Component, public TrafficSpawnerLink {
  public:
   // isLaneEmptyV2: the lane is blocked by a traffic car, by the player ahead, or by the
   // player alongside or behind. Anything above BLOCKED_BY_PLAYER_AHEAD means free.
-  static constexpr float BLOCKED_BY_TRAFFIC = -9999.9f;
-  static constexpr float BLOCKED_BY_PLAYER_AHEAD = -9999.0f;
-  static constexpr float BLOCKED_BY_PLAYER_BESIDE = -11000.0f;
   static constexpr float NOTHING_AHEAD = 9999.0f;
 
   // Scene settings ---------------------------------------------------------------------------
@@ -77,7 +74,7 @@ class RandomCarSpawner : public eng::Component, public TrafficSpawnerLink {
                                float to);
   // May a car at (carPosX, carPosZ) at carSpeed move into laneNo? The free distance ahead of
   // its front (NOTHING_AHEAD when clear), or one of the BLOCKED_ codes.
-  float isLaneEmptyV2(int laneNo, float carPosZ, float carPosX, float frontLength, float carSpeed) const;
+  float isLaneEmptyV2(int laneNo, float carPosZ, float carPosX, float frontLength, float carSpeed) const override;
   const std::vector<float>& getLanes() const override { return lanes; }
   void disableTraffic(TrafficMover* tm);
   void addTrafficToGhost(TrafficMover* tm);

@@ -66,6 +66,8 @@ class FakeCamera : public eng::Component, public ChaseCameraLink {
   std::vector<Shake> shakes;
   float getPosZ() const override { return posZ; }
   void setShake(float amount, float duration) override { shakes.push_back({amount, duration}); }
+  std::vector<float> severities;
+  void shakeWithDurationAndAmount(float siddet) override { severities.push_back(siddet); }
 };
 
 class FakeTraffic : public TrafficCarLink {
@@ -92,6 +94,12 @@ class FakeSpawner : public eng::Component, public TrafficSpawnerLink {
                                   float to) override {
     asks.push_back({laneNo, ourPosZ, frontLength, backLength, from, to});
     return ahead;
+  }
+  // What isLaneEmptyV2 answers for each lane (free distance or a blocked code).
+  std::vector<float> freeAhead{9999.0f, 9999.0f, 9999.0f, 9999.0f};
+  float isLaneEmptyV2(int laneNo, float, float, float, float) const override {
+    return laneNo >= 0 && static_cast<size_t>(laneNo) < freeAhead.size() ? freeAhead[static_cast<size_t>(laneNo)]
+                                                                         : 9999.0f;
   }
 };
 

@@ -89,15 +89,10 @@ class FakeCamera : public eng::Component, public ChaseCameraLink {
   std::vector<Shake> shakes;
   float getPosZ() const override { return posZ; }
   void setShake(float amount, float duration) override { shakes.push_back({amount, duration}); }
+  std::vector<float> severities;
+  void shakeWithDurationAndAmount(float siddet) override { severities.push_back(siddet); }
 };
 
-// The police-chase opponent's side of a contact, recording what the player's car hands it.
-class RecordingOpponent : public eng::Component, public OpponentContactLink {
- public:
-  std::vector<std::string> calls;
-  void playerEntered(CarCollisionDetector&, eng::BoxCollider& t) override { calls.push_back("enter " + t.tag()); }
-  void playerStays(CarCollisionDetector&, eng::BoxCollider& t) override { calls.push_back("stay " + t.tag()); }
-};
 
 class CollisionRig : public ::testing::Test {
  protected:
@@ -592,28 +587,91 @@ TEST_F(CollisionRig, CrawlBehindASlowCarResetsTheCar) {
 
 // --- The police-chase opponent --------------------------------------------------------------------
 
-TEST_F(CollisionRig, OpponentContactsGoToTheOpponent) {
-  scene.beginBuild();
-  eng::GameObject* npc = scene.create("suspect");
-  npc->setTag("npccontroller");
-  npc->add<eng::Rigidbody>();
-  auto* opponent = npc->add<RecordingOpponent>();
-  eng::GameObject* side = scene.create(LEFT, npc);
-  side->setTag(LEFT);
-  side->add<eng::BoxCollider>()->size = {2.0f, 8.0f, 20.0f};
-  scene.endBuild();
-  npc->transform().setPosition({PLAYER_HALF + 0.5f, 0.0f, playerPos().z});
-  holdMover();
-  car->curSpeed = 100.0f;
-  car->curStrafeSpeed = 110.0f;
-  steps(2);
-  npc->transform().setPosition({0.0f, 0.0f, 9000.0f});
-  step();
+// A suspect beside or ahead of the player: its body (tagged "npccontroller") with its mover
+// and one trigger volume of the given side.
+class OpponentRig : public CollisionRig {
+ protected:
+  CarMover* suspect = nullptr;
+  eng::GameObject* npc = nullptr;
 
-  EXPECT_EQ(opponent->calls, (std::vector<std::string>{"enter collision_left", "stay collision_left"}));
+  void buildSuspect(const char* side, float speed) {
+    scene.beginBuild();
+    npc = scene.create("aiCarBody0");
+    npc->setTag("npccontroller");
+    npc->add<eng::Rigidbody>();
+    suspect = npc->add<CarMover>();
+    suspect->isAI = true;
+    suspect->setEnabled(false);  // held: the test places it
+    eng::GameObject* volume = scene.create(side, npc);
+    volume->setTag(side);
+    volume->add<eng::BoxCollider>()->size = {2.0f, 8.0f, 20.0f};
+    scene.endBuild();
+    suspect->curSpeed = speed;
+    GameStateManager.curAINo = 1;
+    GameStateManager.policeState = PoliceState::IDLE;
+    holdMover();
+  }
+  // Touches the volume for two steps, then leaves it.
+  void ram(Vec3 at) {
+    npc->transform().setPosition(at);
+    steps(2);
+    npc->transform().setPosition({0.0f, 0.0f, 9000.0f});
+    step();
+  }
+  // The player's sideways speed: the body's roll (quaternion z) times the strafe speed.
+  void sideways(float speed) {
+    car->curStrafeSpeed = 1000.0f;
+    const float z = speed / car->curStrafeSpeed;
+    body->transform().setLocalRotation(eng::Quat(std::sqrt(1.0f - z * z), 0.0f, 0.0f, z));
+  }
+};
+
+TEST_F(OpponentRig, SideRamsCostHealthBySeverityAndThreeNeutralizeTheFirstSuspect) {
+  buildSuspect(LEFT, 100.0f);
+  car->curSpeed = 100.0f;
+  const float health[] = {61.0f, 22.0f, -17.0f};
+  for (float expected : health) {
+    SCOPED_TRACE(expected);
+    sideways(500.0f);
+    ASSERT_NEAR(car->getStrafeSpeed(), 500.0f, 0.5f);
+    ram({0.0f, 0.0f, playerPos().z});  // the rolled body's box leans left: meet it at the middle
+    // Severity 100 (500 / 5), clamped to 30, times 1.3 for the first suspect.
+    EXPECT_NEAR(suspect->aiHealth, expected, 0.2f);
+    ASSERT_FALSE(camera->severities.empty());
+    EXPECT_NEAR(camera->severities.back(), 100.0f, 0.2f);
+    EXPECT_TRUE(suspect->aiShouldReactToHit);
+    EXPECT_EQ(suspect->aiRandomState, AIRandomState::START_RIGHT) << "rammed on its left, it swerves right";
+    runSeconds(0.3);  // past the 0.25 s in which another ram costs nothing
+  }
+  EXPECT_EQ(GameStateManager.policeState, PoliceState::DEAD);
+  EXPECT_FLOAT_EQ(suspect->baseSpeed, 0.0f);
   EXPECT_EQ(GameStateManager.carState, CarState::GOING) << "the traffic rules are not applied to it";
-  EXPECT_FLOAT_EQ(car->curSpeed, 100.0f);
   EXPECT_FLOAT_EQ(car->curStrafeSpeed, car->baseStrafeSpeed) << "leaving any contact restores the strafe";
+
+  // Once it is neutralized, touching it does nothing.
+  const float before = suspect->aiHealth;
+  const size_t shakes = camera->severities.size();
+  car->curSpeed = 100.0f;
+  ram({PLAYER_HALF + 0.5f, 0.0f, playerPos().z});
+  EXPECT_FLOAT_EQ(suspect->aiHealth, before);
+  EXPECT_EQ(camera->severities.size(), shakes);
+  EXPECT_FLOAT_EQ(car->curSpeed, 100.0f);
+}
+
+TEST_F(OpponentRig, RearRamSlowsThePlayerUnderTheSuspectAndTwoRamsInAQuarterSecondCountOnce) {
+  buildSuspect(BACK, 100.0f);
+  car->curSpeed = 110.0f;
+  ram({0.0f, 0.0f, playerPos().z + PLAYER_FRONT + 0.5f});
+  // Severity (110 - 100) x 0.85 = 8.5; damage 8.5 x 1.3 = 11.05; the player drops to 100 - 8.
+  EXPECT_NEAR(suspect->aiHealth, 100.0f - 11.05f, 0.01f);
+  EXPECT_FLOAT_EQ(car->curSpeed, 92.0f);
+  EXPECT_EQ(GameStateManager.aiCarHitState, CarHitState::TINY_HIT_FROM_BACK);
+
+  car->curSpeed = 110.0f;
+  ram({0.0f, 0.0f, playerPos().z + PLAYER_FRONT + 0.5f});
+  EXPECT_NEAR(suspect->aiHealth, 100.0f - 11.05f, 0.01f) << "within 0.25 s of the first ram";
+  runSeconds(0.5);
+  EXPECT_EQ(GameStateManager.aiCarHitState, CarHitState::NONE);
 }
 
 TEST_F(CollisionRig, AIDetectorTakesTheSummonedOpponent) {
