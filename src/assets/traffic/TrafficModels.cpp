@@ -291,7 +291,6 @@ struct CarShape {
 // The car's pieces, for the models that add to them.
 struct CarBody {
   Hull nose, middle, tail, glass;
-  float front = 0.0f, back = 0.0f, hw = 0.0f;
 };
 
 // Nose, cabin section and tail in paint, the nose and tail narrowed in plan.
@@ -426,10 +425,7 @@ void carRear(Parts& p, const CarShape& c, const CarBody& b) {
 
 CarBody carBody(Parts& p, const CarShape& c) {
   CarBody b;
-  b.front = c.size.front;
-  b.back = c.size.back;
-  b.hw = c.size.bodyHalfWidth;
-  const float hw = b.hw;
+  const float hw = c.size.bodyHalfWidth;
   carSections(p, c, b);
   carGreenhouse(p, c, b);
   if (c.doors > 0) doorLines(p, c, b);
@@ -732,7 +728,6 @@ struct BoxShape {
 
 struct BoxBody {
   Hull nose, box;
-  float front = 0.0f, back = 0.0f, hw = 0.0f;
   float screenBaseZ = 0.0f;  // windscreen base
 };
 
@@ -805,9 +800,6 @@ void boxRear(Parts& p, const BoxShape& c, const BoxBody& b) {
 BoxBody boxBody(Parts& p, const BoxShape& c, bool passengerWindows) {
   BoxBody b;
   const float front = c.size.front, back = c.size.back, hw = c.size.bodyHalfWidth;
-  b.front = front;
-  b.back = back;
-  b.hw = hw;
   boxShell(p, c, b);
   boxWindows(p, c, b, passengerWindows);
   p.mirrors(hw - 0.3f, c.size.halfWidth, c.windowLowY() + 0.4f, b.box.frontZ(c.windowLowY()) - 0.6f, SLOT_TRIM,
