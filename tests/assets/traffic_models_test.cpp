@@ -330,6 +330,25 @@ TEST_P(TrafficModelsTemplate, NightMaterialResolvesAndOnlyLightsTheLamps) {
   EXPECT_FALSE(day->unlit);
 }
 
+// A body whose faces point inwards shows its inside: the signed volume it encloses turns
+// negative. Facing out, it is about the volume of the vehicle (bands and panels laid over
+// the body count again, so a bus comes out a little above its bounding box).
+TEST_P(TrafficModelsTemplate, BodyFacesPointOutOfTheVehicle) {
+  GameObject* car = build(index());
+  ASSERT_NE(car, nullptr);
+  const eng::Mesh& m = *car->get<eng::MeshRenderer>()->mesh;
+  double volume = 0.0;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const Vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+               c = m.vertices[m.indices[t + 2]].position;
+    volume += glm::dot(a, glm::cross(b, c)) / 6.0;
+  }
+  const Vec3 size = m.bounds.max - m.bounds.min;
+  const double boxVolume = double(size.x) * size.y * size.z;
+  EXPECT_GT(volume, 0.35 * boxVolume);
+  EXPECT_LT(volume, 1.5 * boxVolume);
+}
+
 TEST_P(TrafficModelsTemplate, FewDrawCallsOnTheRoad) {
   GameObject* cam = scene.create("cam");
   cam->transform().setLocalPosition({0.0f, 18.0f, -carSpec().backLength - 60.0f});

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "assets/vehicles/VehicleMesh.h"
 #include "platform/render/MeshBuilder.h"
 
 namespace assets::cars {
@@ -18,6 +19,9 @@ using eng::MeshBuilder;
 using eng::Vec2;
 using eng::Vec3;
 using eng::Vec4;
+using vehicles::Corners;
+using vehicles::SlotMeshes;
+using vehicles::WheelLayout;
 
 const Vec4 WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 const Vec4 STRIPE{0.13f, 0.13f, 0.14f, 1.0f};
@@ -38,312 +42,304 @@ const Vec4 SIREN_BLUE{0.2f, 0.35f, 1.0f, 1.0f};
 constexpr float STRIPE_HALF = 1.3f;  // half width of the centre stripe band
 constexpr int TYRE_SEGMENTS = 18;
 
-// The top of the body at one place along the car: centre height, edge height, half width of
-// the sides and shoulder height.
-struct Prof {
-  float z, yC, yE, w, sh;
+// The top of the lower body at one place along the car.
+struct Station {
+  float z;
+  float centreY;    // on the centre line
+  float edgeY;      // at the outer edge of the top (wings may stand above the bonnet)
+  float halfWidth;  // of the sides
+  float shoulderY;  // where the side turns in towards the top
 };
 
 enum class Cabin { Closed, Open };
 
 // A body style in numbers (car space, before the design's lowering is applied).
-struct Shape {
-  float F = 17.2f, R = -16.8f;
-  float w = 6.0f;  // body side half width
-  float sill = 1.6f;
-  float r = 2.35f, W = 2.2f;  // wheel radius and width
-  float axleF = 0.0f, axleR = 0.0f;
-  float wheelX = 0.0f;
-  float lowerBand = 0.9f;
-  bool cladding = false;  // black lower band
-  std::vector<Prof> top;  // front to rear
+struct BodyShape {
+  float front = 17.2f, rear = -16.8f;  // Z of the nose and of the tail
+  float sideHalfWidth = 6.0f;          // body sides
+  float sillY = 1.6f;                  // underside between the wheels
+  WheelLayout wheels{.radius = 2.35f, .width = 2.2f};
+  float lowerBandHeight = 0.9f;  // band along the bottom of the sides
+  bool cladding = false;         // the lower band in black
+  std::vector<Station> stations;  // front to rear
   Cabin cabin = Cabin::Closed;
-  // Greenhouse: windscreen base A, roof front B, roof rear C, rear-glass base D.
-  float zA = 0, zB = 0, zC = 0, zD = 0, roofF = 0, roofR = 0, roofHalf = 4.5f;
-  std::vector<Vec2> sideGlass;  // glass spans along the side, 0 at the rear to 1 at the front
-  // Open top: windscreen header and the back of the cockpit.
-  float wsTopZ = 0, wsTopY = 0, cockpitRearZ = 0;
-  bool bed = false;  // pickup load bed behind the cab
-  float grilleHalf = 2.6f;
+  // Greenhouse: the windscreen's base, the roof's front and rear edges and the rear glass's
+  // base along Z; the roof's height at its two edges and its half width.
+  float screenBaseZ = 0, roofFrontZ = 0, roofRearZ = 0, rearScreenBaseZ = 0;
+  float roofFrontY = 0, roofRearY = 0, roofHalfWidth = 4.5f;
+  std::vector<Vec2> sideWindows;  // glass spans along the side, 0 at the rear to 1 at the front
+  // Open top: the windscreen's top edge and the back of the cockpit.
+  float screenTopZ = 0, screenTopY = 0, cockpitRearZ = 0;
+  bool loadBed = false;  // pickup bed behind the cab
+  float grilleHalfWidth = 2.6f;
 };
 
-Prof P(float z, float yC, float yE, float w, float sh) { return {z, yC, yE, w, sh}; }
-
-Prof profAt(const Shape& s, float z) {
-  const auto& t = s.top;
+Station stationAt(const BodyShape& s, float z) {
+  const auto& t = s.stations;
   if (z >= t.front().z) return t.front();
   if (z <= t.back().z) return t.back();
   for (size_t i = 0; i + 1 < t.size(); ++i) {
-    const Prof& a = t[i];
-    const Prof& b = t[i + 1];
+    const Station& a = t[i];
+    const Station& b = t[i + 1];
     if (z <= a.z && z >= b.z) {
       const float k = a.z > b.z ? (a.z - z) / (a.z - b.z) : 0.0f;
       auto mix = [k](float x, float y) { return x + (y - x) * k; };
-      return {z, mix(a.yC, b.yC), mix(a.yE, b.yE), mix(a.w, b.w), mix(a.sh, b.sh)};
+      return {z, mix(a.centreY, b.centreY), mix(a.edgeY, b.edgeY), mix(a.halfWidth, b.halfWidth),
+              mix(a.shoulderY, b.shoulderY)};
     }
   }
   return t.back();
 }
 
 // --- styles ------------------------------------------------------------------------------
+// Station tables list, front to rear: z, centre height, edge height, half width, shoulder.
 
-Shape sedan(float F, float L) {
-  Shape s;
-  s.F = F;
-  s.R = F - L;
-  const float R = s.R;
-  s.axleF = F - 6.4f;
-  s.axleR = R + 6.6f;
-  s.zA = F - 11.0f;
-  s.zB = F - 15.5f;
-  s.zC = R + 10.5f;
-  s.zD = R + 6.8f;
-  s.roofF = 9.7f;
-  s.roofR = 9.6f;
-  s.roofHalf = 4.5f;
-  s.top = {P(F, 3.6f, 3.7f, 5.3f, 3.0f),         P(F - 0.8f, 4.7f, 4.8f, 5.85f, 3.9f),
-           P(F - 2.2f, 5.2f, 5.45f, 6.0f, 4.5f), P(s.zA, 6.0f, 6.25f, 6.0f, 5.2f),
-           P(s.zD, 6.3f, 6.45f, 6.0f, 5.4f),     P(R + 1.6f, 6.35f, 6.45f, 6.0f, 5.35f),
-           P(R + 0.6f, 6.1f, 6.2f, 5.9f, 5.1f),  P(R, 5.2f, 5.3f, 5.55f, 4.6f)};
-  s.sideGlass = {{0.13f, 0.5f}, {0.54f, 0.94f}};
+BodyShape styleOfLength(float front, float length) {
+  BodyShape s;
+  s.front = front;
+  s.rear = front - length;
   return s;
 }
 
-Shape hatchback(float F, float L) {
-  Shape s;
-  s.F = F;
-  s.R = F - L;
-  const float R = s.R;
-  s.sill = 1.7f;
-  s.r = 2.3f;
-  s.axleF = F - 5.9f;
-  s.axleR = R + 5.6f;
-  s.zA = F - 9.6f;
-  s.zB = F - 13.8f;
-  s.zC = R + 2.6f;
-  s.zD = R + 0.9f;
-  s.roofF = 10.4f;
-  s.roofR = 10.2f;
-  s.roofHalf = 4.6f;
-  s.top = {P(F, 3.8f, 3.9f, 5.3f, 3.2f),        P(F - 0.8f, 4.9f, 5.0f, 5.85f, 4.1f),
-           P(F - 2.2f, 5.4f, 5.6f, 6.0f, 4.6f), P(s.zA, 6.2f, 6.4f, 6.0f, 5.4f),
-           P(R + 1.0f, 6.5f, 6.6f, 6.0f, 5.5f), P(R + 0.35f, 6.3f, 6.4f, 5.85f, 5.3f),
-           P(R, 5.6f, 5.7f, 5.5f, 4.8f)};
-  s.sideGlass = {{0.16f, 0.48f}, {0.52f, 0.94f}};
+BodyShape sedan(float front, float length) {
+  BodyShape s = styleOfLength(front, length);
+  const float rear = s.rear;
+  s.wheels.frontAxle = front - 6.4f;
+  s.wheels.rearAxle = rear + 6.6f;
+  s.screenBaseZ = front - 11.0f;
+  s.roofFrontZ = front - 15.5f;
+  s.roofRearZ = rear + 10.5f;
+  s.rearScreenBaseZ = rear + 6.8f;
+  s.roofFrontY = 9.7f;
+  s.roofRearY = 9.6f;
+  s.roofHalfWidth = 4.5f;
+  s.stations = {{front, 3.6f, 3.7f, 5.3f, 3.0f},           {front - 0.8f, 4.7f, 4.8f, 5.85f, 3.9f},
+                {front - 2.2f, 5.2f, 5.45f, 6.0f, 4.5f},   {s.screenBaseZ, 6.0f, 6.25f, 6.0f, 5.2f},
+                {s.rearScreenBaseZ, 6.3f, 6.45f, 6.0f, 5.4f}, {rear + 1.6f, 6.35f, 6.45f, 6.0f, 5.35f},
+                {rear + 0.6f, 6.1f, 6.2f, 5.9f, 5.1f},     {rear, 5.2f, 5.3f, 5.55f, 4.6f}};
+  s.sideWindows = {{0.13f, 0.5f}, {0.54f, 0.94f}};
   return s;
 }
 
-Shape wagon(float F, float L) {
-  Shape s = sedan(F, L);
-  const float R = s.R;
-  s.axleR = R + 6.8f;
-  s.zC = R + 2.0f;
-  s.zD = R + 0.9f;
-  s.roofF = 9.9f;
-  s.roofR = 9.8f;
-  s.roofHalf = 4.6f;
-  s.top = {P(F, 3.6f, 3.7f, 5.3f, 3.0f),         P(F - 0.8f, 4.7f, 4.8f, 5.85f, 3.9f),
-           P(F - 2.2f, 5.2f, 5.45f, 6.0f, 4.5f), P(s.zA, 6.0f, 6.25f, 6.0f, 5.2f),
-           P(R + 1.2f, 6.4f, 6.5f, 6.0f, 5.4f),  P(R + 0.35f, 6.2f, 6.3f, 5.85f, 5.2f),
-           P(R, 5.5f, 5.6f, 5.5f, 4.7f)};
-  s.sideGlass = {{0.05f, 0.28f}, {0.31f, 0.6f}, {0.64f, 0.94f}};
+BodyShape hatchback(float front, float length) {
+  BodyShape s = styleOfLength(front, length);
+  const float rear = s.rear;
+  s.sillY = 1.7f;
+  s.wheels.radius = 2.3f;
+  s.wheels.frontAxle = front - 5.9f;
+  s.wheels.rearAxle = rear + 5.6f;
+  s.screenBaseZ = front - 9.6f;
+  s.roofFrontZ = front - 13.8f;
+  s.roofRearZ = rear + 2.6f;
+  s.rearScreenBaseZ = rear + 0.9f;
+  s.roofFrontY = 10.4f;
+  s.roofRearY = 10.2f;
+  s.roofHalfWidth = 4.6f;
+  s.stations = {{front, 3.8f, 3.9f, 5.3f, 3.2f},         {front - 0.8f, 4.9f, 5.0f, 5.85f, 4.1f},
+                {front - 2.2f, 5.4f, 5.6f, 6.0f, 4.6f},  {s.screenBaseZ, 6.2f, 6.4f, 6.0f, 5.4f},
+                {rear + 1.0f, 6.5f, 6.6f, 6.0f, 5.5f},   {rear + 0.35f, 6.3f, 6.4f, 5.85f, 5.3f},
+                {rear, 5.6f, 5.7f, 5.5f, 4.8f}};
+  s.sideWindows = {{0.16f, 0.48f}, {0.52f, 0.94f}};
   return s;
 }
 
-Shape coupe(float F, float L) {
-  Shape s;
-  s.F = F;
-  s.R = F - L;
-  const float R = s.R;
-  s.sill = 1.4f;
-  s.r = 2.4f;
-  s.W = 2.4f;
-  s.axleF = F - 6.2f;
-  s.axleR = R + 6.2f;
-  s.zA = F - 11.8f;
-  s.zB = F - 16.5f;
-  s.zC = R + 10.2f;
-  s.zD = R + 4.0f;
-  s.roofF = 8.9f;
-  s.roofR = 8.8f;
-  s.roofHalf = 4.2f;
-  s.top = {P(F, 3.3f, 3.4f, 5.3f, 2.8f),         P(F - 0.8f, 4.3f, 4.4f, 5.85f, 3.6f),
-           P(F - 2.2f, 4.8f, 5.05f, 6.0f, 4.1f), P(F - 7.0f, 5.2f, 5.55f, 6.05f, 4.6f),
-           P(s.zA, 5.6f, 5.85f, 6.05f, 4.9f),    P(s.zD, 6.0f, 6.2f, 6.05f, 5.1f),
-           P(R + 1.2f, 6.0f, 6.15f, 6.0f, 5.1f), P(R + 0.4f, 5.8f, 5.9f, 5.85f, 4.9f),
-           P(R, 5.1f, 5.2f, 5.5f, 4.4f)};
-  s.sideGlass = {{0.12f, 0.3f}, {0.34f, 0.94f}};
+BodyShape wagon(float front, float length) {
+  BodyShape s = sedan(front, length);
+  const float rear = s.rear;
+  s.wheels.rearAxle = rear + 6.8f;
+  s.roofRearZ = rear + 2.0f;
+  s.rearScreenBaseZ = rear + 0.9f;
+  s.roofFrontY = 9.9f;
+  s.roofRearY = 9.8f;
+  s.roofHalfWidth = 4.6f;
+  s.stations = {{front, 3.6f, 3.7f, 5.3f, 3.0f},         {front - 0.8f, 4.7f, 4.8f, 5.85f, 3.9f},
+                {front - 2.2f, 5.2f, 5.45f, 6.0f, 4.5f}, {s.screenBaseZ, 6.0f, 6.25f, 6.0f, 5.2f},
+                {rear + 1.2f, 6.4f, 6.5f, 6.0f, 5.4f},   {rear + 0.35f, 6.2f, 6.3f, 5.85f, 5.2f},
+                {rear, 5.5f, 5.6f, 5.5f, 4.7f}};
+  s.sideWindows = {{0.05f, 0.28f}, {0.31f, 0.6f}, {0.64f, 0.94f}};
   return s;
 }
 
-Shape muscle(float F, float L) {
-  Shape s;
-  s.F = F;
-  s.R = F - L;
-  const float R = s.R;
-  s.w = 6.1f;
-  s.r = 2.5f;
-  s.W = 2.6f;
-  s.axleF = F - 6.4f;
-  s.axleR = R + 6.8f;
-  s.zA = F - 14.0f;
-  s.zB = F - 18.0f;
-  s.zC = R + 11.0f;
-  s.zD = R + 7.2f;
-  s.roofF = 9.7f;
-  s.roofR = 9.6f;
-  s.roofHalf = 4.4f;
-  s.top = {P(F, 4.4f, 4.5f, 5.8f, 3.8f),        P(F - 0.6f, 5.2f, 5.3f, 6.0f, 4.5f),
-           P(F - 2.0f, 5.6f, 5.8f, 6.1f, 4.9f), P(s.axleF, 5.8f, 6.15f, 6.1f, 5.2f),
-           P(s.zA, 6.2f, 6.4f, 6.1f, 5.4f),     P(s.zD, 6.5f, 6.7f, 6.1f, 5.6f),
-           P(R + 2.0f, 6.6f, 6.85f, 6.1f, 5.7f), P(R + 0.4f, 6.7f, 6.8f, 6.0f, 5.5f),
-           P(R, 6.0f, 6.1f, 5.8f, 5.0f)};
-  s.sideGlass = {{0.2f, 0.94f}};
-  s.grilleHalf = 4.0f;
+BodyShape coupe(float front, float length) {
+  BodyShape s = styleOfLength(front, length);
+  const float rear = s.rear;
+  s.sillY = 1.4f;
+  s.wheels.radius = 2.4f;
+  s.wheels.width = 2.4f;
+  s.wheels.frontAxle = front - 6.2f;
+  s.wheels.rearAxle = rear + 6.2f;
+  s.screenBaseZ = front - 11.8f;
+  s.roofFrontZ = front - 16.5f;
+  s.roofRearZ = rear + 10.2f;
+  s.rearScreenBaseZ = rear + 4.0f;
+  s.roofFrontY = 8.9f;
+  s.roofRearY = 8.8f;
+  s.roofHalfWidth = 4.2f;
+  s.stations = {{front, 3.3f, 3.4f, 5.3f, 2.8f},           {front - 0.8f, 4.3f, 4.4f, 5.85f, 3.6f},
+                {front - 2.2f, 4.8f, 5.05f, 6.0f, 4.1f},   {front - 7.0f, 5.2f, 5.55f, 6.05f, 4.6f},
+                {s.screenBaseZ, 5.6f, 5.85f, 6.05f, 4.9f}, {s.rearScreenBaseZ, 6.0f, 6.2f, 6.05f, 5.1f},
+                {rear + 1.2f, 6.0f, 6.15f, 6.0f, 5.1f},    {rear + 0.4f, 5.8f, 5.9f, 5.85f, 4.9f},
+                {rear, 5.1f, 5.2f, 5.5f, 4.4f}};
+  s.sideWindows = {{0.12f, 0.3f}, {0.34f, 0.94f}};
   return s;
 }
 
-Shape suv(float F, float L) {
-  Shape s;
-  s.F = F;
-  s.R = F - L;
-  const float R = s.R;
-  s.w = 6.1f;
-  s.sill = 2.7f;
-  s.r = 2.85f;
-  s.W = 2.6f;
-  s.lowerBand = 1.3f;
+BodyShape muscle(float front, float length) {
+  BodyShape s = styleOfLength(front, length);
+  const float rear = s.rear;
+  s.sideHalfWidth = 6.1f;
+  s.wheels.radius = 2.5f;
+  s.wheels.width = 2.6f;
+  s.wheels.frontAxle = front - 6.4f;
+  s.wheels.rearAxle = rear + 6.8f;
+  s.screenBaseZ = front - 14.0f;
+  s.roofFrontZ = front - 18.0f;
+  s.roofRearZ = rear + 11.0f;
+  s.rearScreenBaseZ = rear + 7.2f;
+  s.roofFrontY = 9.7f;
+  s.roofRearY = 9.6f;
+  s.roofHalfWidth = 4.4f;
+  s.stations = {{front, 4.4f, 4.5f, 5.8f, 3.8f},               {front - 0.6f, 5.2f, 5.3f, 6.0f, 4.5f},
+                {front - 2.0f, 5.6f, 5.8f, 6.1f, 4.9f},        {s.wheels.frontAxle, 5.8f, 6.15f, 6.1f, 5.2f},
+                {s.screenBaseZ, 6.2f, 6.4f, 6.1f, 5.4f},       {s.rearScreenBaseZ, 6.5f, 6.7f, 6.1f, 5.6f},
+                {rear + 2.0f, 6.6f, 6.85f, 6.1f, 5.7f},        {rear + 0.4f, 6.7f, 6.8f, 6.0f, 5.5f},
+                {rear, 6.0f, 6.1f, 5.8f, 5.0f}};
+  s.sideWindows = {{0.2f, 0.94f}};
+  s.grilleHalfWidth = 4.0f;
+  return s;
+}
+
+BodyShape suv(float front, float length) {
+  BodyShape s = styleOfLength(front, length);
+  const float rear = s.rear;
+  s.sideHalfWidth = 6.1f;
+  s.sillY = 2.7f;
+  s.wheels.radius = 2.85f;
+  s.wheels.width = 2.6f;
+  s.lowerBandHeight = 1.3f;
   s.cladding = true;
-  s.axleF = F - 6.3f;
-  s.axleR = R + 6.3f;
-  s.zA = F - 9.8f;
-  s.zB = F - 13.6f;
-  s.zC = R + 1.7f;
-  s.zD = R + 0.8f;
-  s.roofF = 13.0f;
-  s.roofR = 12.9f;
-  s.roofHalf = 4.9f;
-  s.top = {P(F, 5.6f, 5.7f, 5.6f, 4.8f),         P(F - 0.8f, 6.9f, 7.0f, 6.0f, 5.9f),
-           P(F - 2.2f, 7.3f, 7.5f, 6.1f, 6.4f),  P(s.axleF, 7.5f, 7.75f, 6.1f, 6.7f),
-           P(s.zA, 7.9f, 8.1f, 6.1f, 7.0f),      P(R + 1.0f, 8.3f, 8.4f, 6.1f, 7.2f),
-           P(R + 0.35f, 8.1f, 8.2f, 6.0f, 7.0f), P(R, 7.3f, 7.4f, 5.8f, 6.4f)};
-  s.sideGlass = {{0.05f, 0.28f}, {0.31f, 0.6f}, {0.63f, 0.94f}};
-  s.grilleHalf = 3.8f;
+  s.wheels.frontAxle = front - 6.3f;
+  s.wheels.rearAxle = rear + 6.3f;
+  s.screenBaseZ = front - 9.8f;
+  s.roofFrontZ = front - 13.6f;
+  s.roofRearZ = rear + 1.7f;
+  s.rearScreenBaseZ = rear + 0.8f;
+  s.roofFrontY = 13.0f;
+  s.roofRearY = 12.9f;
+  s.roofHalfWidth = 4.9f;
+  s.stations = {{front, 5.6f, 5.7f, 5.6f, 4.8f},         {front - 0.8f, 6.9f, 7.0f, 6.0f, 5.9f},
+                {front - 2.2f, 7.3f, 7.5f, 6.1f, 6.4f},  {s.wheels.frontAxle, 7.5f, 7.75f, 6.1f, 6.7f},
+                {s.screenBaseZ, 7.9f, 8.1f, 6.1f, 7.0f}, {rear + 1.0f, 8.3f, 8.4f, 6.1f, 7.2f},
+                {rear + 0.35f, 8.1f, 8.2f, 6.0f, 7.0f},  {rear, 7.3f, 7.4f, 5.8f, 6.4f}};
+  s.sideWindows = {{0.05f, 0.28f}, {0.31f, 0.6f}, {0.63f, 0.94f}};
+  s.grilleHalfWidth = 3.8f;
   return s;
 }
 
-Shape pickup(float F, float L) {
-  Shape s;
-  s.F = F;
-  s.R = F - L;
-  const float R = s.R;
-  s.w = 6.1f;
-  s.sill = 2.6f;
-  s.r = 2.8f;
-  s.W = 2.6f;
-  s.lowerBand = 1.0f;
-  s.axleF = F - 6.3f;
-  s.axleR = R + 7.0f;
-  s.zA = F - 10.2f;
-  s.zB = F - 13.8f;
-  s.zC = F - 20.4f;
-  s.zD = F - 21.0f;
-  s.roofF = 12.6f;
-  s.roofR = 12.5f;
-  s.roofHalf = 4.9f;
-  s.bed = true;
-  s.top = {P(F, 5.5f, 5.6f, 5.6f, 4.7f),        P(F - 0.8f, 6.8f, 6.9f, 6.0f, 5.8f),
-           P(F - 2.2f, 7.2f, 7.4f, 6.1f, 6.3f), P(s.axleF, 7.4f, 7.65f, 6.1f, 6.6f),
-           P(s.zA, 7.8f, 8.0f, 6.1f, 6.9f),     P(s.zD, 8.0f, 8.2f, 6.1f, 7.0f),
-           P(s.zD - 0.5f, 8.2f, 8.2f, 6.1f, 7.0f), P(R + 0.4f, 8.2f, 8.2f, 6.1f, 7.0f),
-           P(R, 7.7f, 7.7f, 6.0f, 6.7f)};
-  s.sideGlass = {{0.1f, 0.47f}, {0.52f, 0.94f}};
-  s.grilleHalf = 4.2f;
+BodyShape pickup(float front, float length) {
+  BodyShape s = styleOfLength(front, length);
+  const float rear = s.rear;
+  s.sideHalfWidth = 6.1f;
+  s.sillY = 2.6f;
+  s.wheels.radius = 2.8f;
+  s.wheels.width = 2.6f;
+  s.lowerBandHeight = 1.0f;
+  s.wheels.frontAxle = front - 6.3f;
+  s.wheels.rearAxle = rear + 7.0f;
+  s.screenBaseZ = front - 10.2f;
+  s.roofFrontZ = front - 13.8f;
+  s.roofRearZ = front - 20.4f;
+  s.rearScreenBaseZ = front - 21.0f;
+  s.roofFrontY = 12.6f;
+  s.roofRearY = 12.5f;
+  s.roofHalfWidth = 4.9f;
+  s.loadBed = true;
+  s.stations = {{front, 5.5f, 5.6f, 5.6f, 4.7f},                  {front - 0.8f, 6.8f, 6.9f, 6.0f, 5.8f},
+                {front - 2.2f, 7.2f, 7.4f, 6.1f, 6.3f},           {s.wheels.frontAxle, 7.4f, 7.65f, 6.1f, 6.6f},
+                {s.screenBaseZ, 7.8f, 8.0f, 6.1f, 6.9f},          {s.rearScreenBaseZ, 8.0f, 8.2f, 6.1f, 7.0f},
+                {s.rearScreenBaseZ - 0.5f, 8.2f, 8.2f, 6.1f, 7.0f}, {rear + 0.4f, 8.2f, 8.2f, 6.1f, 7.0f},
+                {rear, 7.7f, 7.7f, 6.0f, 6.7f}};
+  s.sideWindows = {{0.1f, 0.47f}, {0.52f, 0.94f}};
+  s.grilleHalfWidth = 4.2f;
   return s;
 }
 
-Shape supercar(float F, float L) {
-  Shape s;
-  s.F = F;
-  s.R = F - L;
-  const float R = s.R;
-  s.w = 6.1f;
-  s.sill = 1.15f;
-  s.r = 2.45f;
-  s.W = 2.6f;
-  s.lowerBand = 0.7f;
-  s.axleF = F - 6.3f;
-  s.axleR = R + 6.0f;
-  s.zA = F - 10.5f;
-  s.zB = F - 15.2f;
-  s.zC = F - 20.0f;
-  s.zD = R + 5.2f;
-  s.roofF = 7.7f;
-  s.roofR = 7.6f;
-  s.roofHalf = 3.9f;
+BodyShape supercar(float front, float length) {
+  BodyShape s = styleOfLength(front, length);
+  const float rear = s.rear;
+  s.sideHalfWidth = 6.1f;
+  s.sillY = 1.15f;
+  s.wheels.radius = 2.45f;
+  s.wheels.width = 2.6f;
+  s.lowerBandHeight = 0.7f;
+  s.wheels.frontAxle = front - 6.3f;
+  s.wheels.rearAxle = rear + 6.0f;
+  s.screenBaseZ = front - 10.5f;
+  s.roofFrontZ = front - 15.2f;
+  s.roofRearZ = front - 20.0f;
+  s.rearScreenBaseZ = rear + 5.2f;
+  s.roofFrontY = 7.7f;
+  s.roofRearY = 7.6f;
+  s.roofHalfWidth = 3.9f;
   // Wings stand above the bonnet and the engine cover.
-  s.top = {P(F, 2.7f, 2.8f, 5.2f, 2.3f),         P(F - 0.8f, 3.5f, 3.7f, 5.9f, 3.0f),
-           P(F - 2.5f, 4.0f, 4.7f, 6.1f, 3.7f),  P(s.axleF, 4.3f, 5.75f, 6.1f, 5.0f),
-           P(s.zA, 4.9f, 5.4f, 6.1f, 4.5f),      P(s.zC, 5.3f, 5.8f, 6.1f, 4.7f),
-           P(s.axleR, 5.6f, 6.3f, 6.1f, 5.0f),   P(R + 1.2f, 5.7f, 6.0f, 6.05f, 4.9f),
-           P(R + 0.35f, 5.5f, 5.7f, 5.9f, 4.6f), P(R, 4.9f, 5.0f, 5.6f, 4.1f)};
-  s.sideGlass = {{0.3f, 0.94f}};
-  s.grilleHalf = 3.4f;
+  s.stations = {{front, 2.7f, 2.8f, 5.2f, 2.3f},         {front - 0.8f, 3.5f, 3.7f, 5.9f, 3.0f},
+                {front - 2.5f, 4.0f, 4.7f, 6.1f, 3.7f},  {s.wheels.frontAxle, 4.3f, 5.75f, 6.1f, 5.0f},
+                {s.screenBaseZ, 4.9f, 5.4f, 6.1f, 4.5f}, {s.roofRearZ, 5.3f, 5.8f, 6.1f, 4.7f},
+                {s.wheels.rearAxle, 5.6f, 6.3f, 6.1f, 5.0f}, {rear + 1.2f, 5.7f, 6.0f, 6.05f, 4.9f},
+                {rear + 0.35f, 5.5f, 5.7f, 5.9f, 4.6f},  {rear, 4.9f, 5.0f, 5.6f, 4.1f}};
+  s.sideWindows = {{0.3f, 0.94f}};
+  s.grilleHalfWidth = 3.4f;
   return s;
 }
 
-Shape roadster(float F, float L) {
-  Shape s;
-  s.F = F;
-  s.R = F - L;
-  const float R = s.R;
-  s.sill = 1.4f;
-  s.W = 2.3f;
-  s.axleF = F - 6.0f;
-  s.axleR = R + 5.8f;
+BodyShape roadster(float front, float length) {
+  BodyShape s = styleOfLength(front, length);
+  const float rear = s.rear;
+  s.sillY = 1.4f;
+  s.wheels.width = 2.3f;
+  s.wheels.frontAxle = front - 6.0f;
+  s.wheels.rearAxle = rear + 5.8f;
   s.cabin = Cabin::Open;
-  s.zA = F - 11.0f;
-  s.wsTopZ = F - 13.4f;
-  s.wsTopY = 8.6f;
-  s.cockpitRearZ = R + 10.0f;
-  s.roofF = s.roofR = s.wsTopY;
-  s.top = {P(F, 3.5f, 3.6f, 5.3f, 3.0f),         P(F - 0.8f, 4.5f, 4.6f, 5.85f, 3.8f),
-           P(F - 2.2f, 5.0f, 5.3f, 6.0f, 4.3f),  P(s.axleF, 5.3f, 5.7f, 6.0f, 4.7f),
-           P(s.zA, 5.8f, 6.0f, 6.0f, 5.0f),      P(R + 6.5f, 5.9f, 6.1f, 6.0f, 5.1f),
-           P(R + 1.2f, 5.95f, 6.1f, 6.0f, 5.1f), P(R + 0.4f, 5.7f, 5.8f, 5.85f, 4.9f),
-           P(R, 5.0f, 5.1f, 5.5f, 4.3f)};
+  s.screenBaseZ = front - 11.0f;
+  s.screenTopZ = front - 13.4f;
+  s.screenTopY = 8.6f;
+  s.cockpitRearZ = rear + 10.0f;
+  s.roofFrontY = s.roofRearY = s.screenTopY;
+  s.stations = {{front, 3.5f, 3.6f, 5.3f, 3.0f},         {front - 0.8f, 4.5f, 4.6f, 5.85f, 3.8f},
+                {front - 2.2f, 5.0f, 5.3f, 6.0f, 4.3f},  {s.wheels.frontAxle, 5.3f, 5.7f, 6.0f, 4.7f},
+                {s.screenBaseZ, 5.8f, 6.0f, 6.0f, 5.0f}, {rear + 6.5f, 5.9f, 6.1f, 6.0f, 5.1f},
+                {rear + 1.2f, 5.95f, 6.1f, 6.0f, 5.1f},  {rear + 0.4f, 5.7f, 5.8f, 5.85f, 4.9f},
+                {rear, 5.0f, 5.1f, 5.5f, 4.3f}};
   return s;
 }
 
-Shape van(float F, float L) {
-  Shape s;
-  s.F = F;
-  s.R = F - L;
-  const float R = s.R;
-  s.w = 6.1f;
-  s.sill = 2.1f;
-  s.r = 2.5f;
-  s.W = 2.4f;
-  s.axleF = F - 5.8f;
-  s.axleR = R + 5.8f;
-  s.zA = F - 4.6f;
-  s.zB = F - 10.0f;
-  s.zC = R + 1.0f;
-  s.zD = R + 0.5f;
-  s.roofF = 12.8f;
-  s.roofR = 12.7f;
-  s.roofHalf = 5.0f;
-  s.top = {P(F, 5.0f, 5.1f, 5.6f, 4.3f),        P(F - 0.8f, 6.2f, 6.3f, 6.0f, 5.3f),
-           P(F - 2.0f, 6.6f, 6.8f, 6.1f, 5.8f), P(s.zA, 7.0f, 7.2f, 6.1f, 6.1f),
-           P(R + 1.0f, 7.4f, 7.5f, 6.1f, 6.3f), P(R + 0.3f, 7.2f, 7.3f, 6.0f, 6.1f),
-           P(R, 6.4f, 6.5f, 5.8f, 5.5f)};
-  s.sideGlass = {{0.04f, 0.24f}, {0.27f, 0.5f}, {0.53f, 0.74f}, {0.77f, 0.95f}};
-  s.grilleHalf = 3.6f;
+BodyShape van(float front, float length) {
+  BodyShape s = styleOfLength(front, length);
+  const float rear = s.rear;
+  s.sideHalfWidth = 6.1f;
+  s.sillY = 2.1f;
+  s.wheels.radius = 2.5f;
+  s.wheels.width = 2.4f;
+  s.wheels.frontAxle = front - 5.8f;
+  s.wheels.rearAxle = rear + 5.8f;
+  s.screenBaseZ = front - 4.6f;
+  s.roofFrontZ = front - 10.0f;
+  s.roofRearZ = rear + 1.0f;
+  s.rearScreenBaseZ = rear + 0.5f;
+  s.roofFrontY = 12.8f;
+  s.roofRearY = 12.7f;
+  s.roofHalfWidth = 5.0f;
+  s.stations = {{front, 5.0f, 5.1f, 5.6f, 4.3f},         {front - 0.8f, 6.2f, 6.3f, 6.0f, 5.3f},
+                {front - 2.0f, 6.6f, 6.8f, 6.1f, 5.8f},  {s.screenBaseZ, 7.0f, 7.2f, 6.1f, 6.1f},
+                {rear + 1.0f, 7.4f, 7.5f, 6.1f, 6.3f},   {rear + 0.3f, 7.2f, 7.3f, 6.0f, 6.1f},
+                {rear, 6.4f, 6.5f, 5.8f, 5.5f}};
+  s.sideWindows = {{0.04f, 0.24f}, {0.27f, 0.5f}, {0.53f, 0.74f}, {0.77f, 0.95f}};
+  s.grilleHalfWidth = 3.6f;
   return s;
 }
 
-Shape shapeFor(const CarDesign& d) {
-  Shape s;
+BodyShape shapeFor(const CarDesign& d) {
+  BodyShape s;
   switch (d.style) {
     case BodyStyle::Hatchback: s = hatchback(d.frontLength, d.length); break;
     case BodyStyle::Sedan: s = sedan(d.frontLength, d.length); break;
@@ -356,97 +352,75 @@ Shape shapeFor(const CarDesign& d) {
     case BodyStyle::Roadster: s = roadster(d.frontLength, d.length); break;
     case BodyStyle::Van: s = van(d.frontLength, d.length); break;
   }
-  if (d.wheelRadius > 0.0f) s.r = d.wheelRadius;
+  if (d.wheelRadius > 0.0f) s.wheels.radius = d.wheelRadius;
   // Outer tyre face a little inside the body side.
-  s.wheelX = s.w - 0.2f - s.W * 0.5f;
+  s.wheels.x = s.sideHalfWidth - 0.2f - s.wheels.width * 0.5f;
   // Roof height relative to the belt, then the whole body lowered or lifted.
-  const float belt = profAt(s, s.zA).yE;
-  s.roofF = belt + (s.roofF - belt) * d.heightScale;
-  s.roofR = belt + (s.roofR - belt) * d.heightScale;
-  s.wsTopY = belt + (s.wsTopY - belt) * d.heightScale;
+  const float belt = stationAt(s, s.screenBaseZ).edgeY;
+  s.roofFrontY = belt + (s.roofFrontY - belt) * d.heightScale;
+  s.roofRearY = belt + (s.roofRearY - belt) * d.heightScale;
+  s.screenTopY = belt + (s.screenTopY - belt) * d.heightScale;
   const float drop = d.rideDrop;
-  for (Prof& p : s.top) {
-    p.yC -= drop;
-    p.yE -= drop;
-    p.sh -= drop;
+  for (Station& p : s.stations) {
+    p.centreY -= drop;
+    p.edgeY -= drop;
+    p.shoulderY -= drop;
   }
-  s.sill -= drop;
-  s.roofF -= drop;
-  s.roofR -= drop;
-  s.wsTopY -= drop;
+  s.sillY -= drop;
+  s.roofFrontY -= drop;
+  s.roofRearY -= drop;
+  s.screenTopY -= drop;
   return s;
 }
 
-// --- building blocks ---------------------------------------------------------------------
+// --- the lower body ------------------------------------------------------------------------
 
-// One MeshBuilder per material slot.
-class Parts {
- public:
-  Parts() {
-    for (int i = 0; i < SLOT_COUNT; ++i) builders_.emplace_back(meshes_[i]);
-  }
-  Parts(const Parts&) = delete;
-  Parts& operator=(const Parts&) = delete;
-
-  MeshBuilder& operator[](int slot) { return builders_[static_cast<size_t>(slot)]; }
-  Mesh& mesh(int slot) { return meshes_[slot]; }
-
-  // Quad wound to face along `outward` (any vector pointing out of the surface).
-  void quad(int slot, Vec4 color, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward) {
-    Vec3 n = glm::cross(b - a, c - a);
-    if (glm::dot(n, n) < 1e-10f) n = glm::cross(c - a, d - a);
-    MeshBuilder& mb = (*this)[slot];
-    mb.color(color);
-    if (glm::dot(n, outward) < 0.0f)
-      mb.quad(d, c, b, a);
-    else
-      mb.quad(a, b, c, d);
-  }
-  void triangle(int slot, Vec4 color, Vec3 a, Vec3 b, Vec3 c, Vec3 outward) {
-    const Vec3 n = glm::cross(b - a, c - a);
-    MeshBuilder& mb = (*this)[slot];
-    mb.color(color);
-    if (glm::dot(n, outward) < 0.0f)
-      mb.triangle(a, c, b);
-    else
-      mb.triangle(a, b, c);
-  }
-  void box(int slot, Vec4 color, Vec3 centre, Vec3 size) { (*this)[slot].color(color).box(centre, size); }
-  // Box spanning two corners.
-  void span(int slot, Vec4 color, Vec3 lo, Vec3 hi) { box(slot, color, (lo + hi) * 0.5f, glm::abs(hi - lo)); }
-  // Left and right copies of a box given for the right side (+X).
-  void pair(int slot, Vec4 color, Vec3 centre, Vec3 size) {
-    box(slot, color, centre, size);
-    box(slot, color, {-centre.x, centre.y, centre.z}, size);
-  }
-  void hexahedron(int slot, Vec4 color, const Vec3 corners[8]) { (*this)[slot].color(color).hexahedron(corners); }
-
- private:
-  std::array<Mesh, SLOT_COUNT> meshes_;
-  std::vector<MeshBuilder> builders_;
+// A cross-section of the lower body at one station. Its points go round the right half from
+// the bottom edge up over the shoulder to the crown, then back down the left half in mirror
+// order; band k is the strip from point k to point k + 1 (the last one closes the ring).
+enum SectionPoint : int {
+  SILL = 0,       // the bottom edge of the side
+  BAND_TOP = 1,   // top of the lower band
+  SHOULDER = 2,   // where the side turns in
+  TOP_EDGE = 3,   // outer edge of the top surface
+  TOP_INNER = 4,  // the top's inner turn, clear of the wheels
+  CROWN = 5,      // edge of the centre band (the stripe)
+  HALF_POINTS = 6,
+  SECTION_POINTS = 12,
 };
+// The left-half twin of a right-half point.
+constexpr int leftOf(SectionPoint p) { return SECTION_POINTS - 1 - p; }
+// The bands the finish cares about.
+constexpr int RIGHT_LOWER_BAND = SILL;             // sill up to the band top
+constexpr int CENTRE_BAND = CROWN;                 // crown to crown, over the middle
+constexpr int LEFT_LOWER_BAND = leftOf(BAND_TOP);  // band top down to the sill
+constexpr int UNDERSIDE_BAND = leftOf(SILL);       // sill to sill, under the car
 
-// The cross-section ring of the lower body at one station: the right half from the bottom
-// edge up over the shoulder to the centre, then the left half back down.
-struct Ring {
-  std::array<Vec2, 12> p;
+struct Section {
+  std::array<Vec2, SECTION_POINTS> p;
   float z = 0.0f;
-  float yMid = 0.0f;
+  float yMid = 0.0f;  // between the underside and the top: the centre of the end caps
+
+  Vec2 right(SectionPoint k) const { return p[k]; }
+  Vec3 at(int k) const {
+    const Vec2 q = p[static_cast<size_t>((k + SECTION_POINTS) % SECTION_POINTS)];
+    return {q.x, q.y, z};
+  }
 };
 
-float baseBottom(const Shape& s, float z) {
-  float y = s.sill;
-  if (z > s.F - 1.6f) y += (z - (s.F - 1.6f)) / 1.6f * 0.45f;
-  if (z < s.R + 1.6f) y += ((s.R + 1.6f) - z) / 1.6f * 0.5f;
+float baseBottom(const BodyShape& s, float z) {
+  float y = s.sillY;
+  if (z > s.front - 1.6f) y += (z - (s.front - 1.6f)) / 1.6f * 0.45f;
+  if (z < s.rear + 1.6f) y += ((s.rear + 1.6f) - z) / 1.6f * 0.5f;
   return y;
 }
 
 // Underside height over the wheel openings: a six-sided arch around each wheel.
-float archBottom(const Shape& s, float z) {
+float archBottom(const BodyShape& s, float z) {
   float best = -1e9f;
-  for (float a : {s.axleF, s.axleR}) {
+  for (float a : {s.wheels.frontAxle, s.wheels.rearAxle}) {
     const float d = std::fabs(z - a);
-    const float r = s.r;
+    const float r = s.wheels.radius;
     if (d >= 1.3f * r) continue;
     const float base = baseBottom(s, z);
     float y;
@@ -461,95 +435,112 @@ float archBottom(const Shape& s, float z) {
   return best;
 }
 
-Ring ringAt(const Shape& s, float z) {
-  const Prof p = profAt(s, z);
+Section sectionAt(const BodyShape& s, float z) {
+  const Station p = stationAt(s, z);
   float yB = std::max(baseBottom(s, z), archBottom(s, z));
-  float yC = p.yC, yE = p.yE, sh = p.sh;
+  float yC = p.centreY, yE = p.edgeY, sh = p.shoulderY;
   // Keep the section simple (no folds) whatever the arch asks for.
   sh = std::max(sh, yB + 0.25f);
   yE = std::max(yE, sh + 0.1f);
   yC = std::max(yC, yB + 0.4f);
-  const float lb = std::clamp(yB + s.lowerBand, yB + 0.05f, sh - 0.1f);
-  const float wB = p.w - 0.45f;
-  const float wT = p.w - 0.7f;
-  const float wF = std::min(wT - 0.3f, s.wheelX - s.W * 0.5f - 0.1f);
+  const float lb = std::clamp(yB + s.lowerBandHeight, yB + 0.05f, sh - 0.1f);
+  const float wB = p.halfWidth - 0.45f;
+  const float wT = p.halfWidth - 0.7f;
+  const float wF = std::min(wT - 0.3f, s.wheels.x - s.wheels.width * 0.5f - 0.1f);
   const float y4 = yE - (yE - yC) * 0.15f;
-  Ring g;
+  Section g;
   g.z = z;
   g.yMid = (yB + std::min(yC, yE)) * 0.5f;
-  const std::array<Vec2, 6> half = {Vec2(wB, yB), Vec2(p.w, lb), Vec2(p.w, sh),
-                                    Vec2(wT, yE), Vec2(wF, y4),  Vec2(STRIPE_HALF, yC)};
-  for (int i = 0; i < 6; ++i) {
-    g.p[static_cast<size_t>(i)] = half[static_cast<size_t>(i)];
-    g.p[static_cast<size_t>(11 - i)] = Vec2(-half[static_cast<size_t>(i)].x, half[static_cast<size_t>(i)].y);
+  std::array<Vec2, HALF_POINTS> half;
+  half[SILL] = Vec2(wB, yB);
+  half[BAND_TOP] = Vec2(p.halfWidth, lb);
+  half[SHOULDER] = Vec2(p.halfWidth, sh);
+  half[TOP_EDGE] = Vec2(wT, yE);
+  half[TOP_INNER] = Vec2(wF, y4);
+  half[CROWN] = Vec2(STRIPE_HALF, yC);
+  for (int i = 0; i < HALF_POINTS; ++i) {
+    const Vec2 q = half[static_cast<size_t>(i)];
+    g.p[static_cast<size_t>(i)] = q;
+    g.p[static_cast<size_t>(leftOf(SectionPoint(i)))] = Vec2(-q.x, q.y);
   }
   return g;
 }
 
-Vec3 at(const Ring& g, int k) {
-  const Vec2 q = g.p[static_cast<size_t>((k + 12) % 12)];
-  return {q.x, q.y, g.z};
-}
-
 // Height of the lower body's top surface at (x, z).
-float surfaceY(const Shape& s, float x, float z) {
-  const Ring g = ringAt(s, z);
+float surfaceY(const BodyShape& s, float x, float z) {
+  const Section g = sectionAt(s, z);
   const float ax = std::fabs(x);
-  // Walk the top of the right half: points 5 (centre) .. 2 (shoulder).
-  if (ax <= g.p[5].x) return g.p[5].y;
-  for (int k = 5; k > 2; --k) {
+  // Walk the top of the right half outwards, from the crown to the shoulder.
+  if (ax <= g.right(CROWN).x) return g.right(CROWN).y;
+  for (int k = CROWN; k > SHOULDER; --k) {
     const Vec2 a = g.p[static_cast<size_t>(k)], b = g.p[static_cast<size_t>(k - 1)];
     if (ax <= b.x) return a.y + (b.y - a.y) * (ax - a.x) / std::max(b.x - a.x, 1e-4f);
   }
-  return g.p[2].y;
+  return g.right(SHOULDER).y;
 }
 
-std::vector<float> stationsOf(const Shape& s) {
+// The bottom, top and half width of the body's end face at the nose or the tail.
+struct EndFace {
+  float bottom = 0.0f;     // underside
+  float top = 0.0f;        // top of the upright panel
+  float halfWidth = 0.0f;  // at the shoulders
+};
+
+EndFace endFace(const BodyShape& s, float z) {
+  const Section g = sectionAt(s, z);
+  return {g.right(SILL).y, std::min(g.right(CROWN).y, g.right(TOP_EDGE).y), g.right(SHOULDER).x};
+}
+
+// Where the sections stand: at every station, around each wheel arch and at the cabin's
+// ends, front to rear.
+std::vector<float> sectionPlaces(const BodyShape& s) {
   std::vector<float> z;
-  for (const Prof& p : s.top) z.push_back(p.z);
-  for (float a : {s.axleF, s.axleR})
-    for (float k : {-1.3f, -0.95f, -0.5f, 0.5f, 0.95f, 1.3f}) z.push_back(a + k * s.r);
-  for (float v : {s.zA, s.zD}) z.push_back(v);
+  for (const Station& p : s.stations) z.push_back(p.z);
+  for (float a : {s.wheels.frontAxle, s.wheels.rearAxle})
+    for (float k : {-1.3f, -0.95f, -0.5f, 0.5f, 0.95f, 1.3f}) z.push_back(a + k * s.wheels.radius);
+  for (float v : {s.screenBaseZ, s.rearScreenBaseZ}) z.push_back(v);
   std::vector<float> out;
   std::sort(z.begin(), z.end(), std::greater<float>());
   for (float v : z) {
-    if (v > s.F || v < s.R) continue;
+    if (v > s.front || v < s.rear) continue;
     if (!out.empty() && out.back() - v < 0.05f) continue;
     out.push_back(v);
   }
-  if (out.back() > s.R + 0.01f) out.push_back(s.R);
+  if (out.back() > s.rear + 0.01f) out.push_back(s.rear);
   return out;
 }
 
-int bandSlot(const Shape& s, int k) {
-  if (k == 11) return SLOT_MATTE;  // underside
-  if ((k == 0 || k == 10) && s.cladding) return SLOT_MATTE;
+int bandSlot(const BodyShape& s, int band) {
+  if (band == UNDERSIDE_BAND) return SLOT_MATTE;
+  if ((band == RIGHT_LOWER_BAND || band == LEFT_LOWER_BAND) && s.cladding) return SLOT_MATTE;
   return SLOT_BODY;
 }
 
-void lowerBody(Parts& parts, const Shape& s, const CarDesign& d) {
-  const std::vector<float> zs = stationsOf(s);
-  std::vector<Ring> rings;
-  for (float z : zs) rings.push_back(ringAt(s, z));
-  for (size_t i = 0; i + 1 < rings.size(); ++i) {
-    const Ring& a = rings[i];
-    const Ring& b = rings[i + 1];
-    for (int k = 0; k < 12; ++k) {
-      const Vec3 p0 = at(a, k), p1 = at(a, k + 1), p2 = at(b, k + 1), p3 = at(b, k);
+// The lower body: bands between neighbouring sections, end caps at the nose and the tail.
+void lowerBody(SlotMeshes& parts, const BodyShape& s, const CarDesign& d) {
+  std::vector<Section> sections;
+  for (float z : sectionPlaces(s)) sections.push_back(sectionAt(s, z));
+  for (size_t i = 0; i + 1 < sections.size(); ++i) {
+    const Section& a = sections[i];
+    const Section& b = sections[i + 1];
+    for (int k = 0; k < SECTION_POINTS; ++k) {
+      const Vec3 p0 = a.at(k), p1 = a.at(k + 1), p2 = b.at(k + 1), p3 = b.at(k);
       const Vec3 mid = (p0 + p1 + p2 + p3) * 0.25f;
       const Vec3 out(mid.x, mid.y - (a.yMid + b.yMid) * 0.5f, 0.0f);
-      const bool stripe = d.stripes && k == 5 && !(s.bed && a.z < s.zD);
-      parts.quad(bandSlot(s, k), stripe ? STRIPE : WHITE, p0, p1, p2, p3, out);
+      const bool stripe = d.stripes && k == CENTRE_BAND && !(s.loadBed && a.z < s.rearScreenBaseZ);
+      parts.quadFacing(bandSlot(s, k), stripe ? STRIPE : WHITE, p0, p1, p2, p3, out);
     }
   }
   // End caps as fans around a point inside the section.
   for (int end = 0; end < 2; ++end) {
-    const Ring& g = end == 0 ? rings.front() : rings.back();
+    const Section& g = end == 0 ? sections.front() : sections.back();
     const Vec3 c(0.0f, g.yMid, g.z);
     const Vec3 out(0.0f, 0.0f, end == 0 ? 1.0f : -1.0f);
-    for (int k = 0; k < 12; ++k) parts.triangle(SLOT_BODY, WHITE, c, at(g, k), at(g, k + 1), out);
+    for (int k = 0; k < SECTION_POINTS; ++k) parts.triangleFacing(SLOT_BODY, WHITE, c, g.at(k), g.at(k + 1), out);
   }
 }
+
+// --- cabin --------------------------------------------------------------------------------
 
 // A planar four-cornered face split into a grid whose cells are glass or frame.
 // Corners: p00 at (u 0, v 0), p10 (1, 0), p11 (1, 1), p01 (0, 1).
@@ -560,8 +551,7 @@ struct FaceLayout {
   int pillarSlot = SLOT_MATTE;  // frame between two glass spans
 };
 
-void framedFace(Parts& parts, Vec3 p00, Vec3 p10, Vec3 p11, Vec3 p01, const FaceLayout& f,
-                Vec3 outward) {
+void framedFace(SlotMeshes& parts, Vec3 p00, Vec3 p10, Vec3 p11, Vec3 p01, const FaceLayout& f, Vec3 outward) {
   std::vector<float> us = {0.0f, 1.0f};
   for (Vec2 g : f.glassU) {
     us.push_back(g.x);
@@ -593,20 +583,24 @@ void framedFace(Parts& parts, Vec3 p00, Vec3 p10, Vec3 p11, Vec3 p01, const Face
       } else if (j == 1 && between) {
         slot = f.pillarSlot;
       }
-      parts.quad(slot, col, P(ua, va), P(ub, va), P(ub, vb), P(ua, vb), outward);
+      parts.quadFacing(slot, col, P(ua, va), P(ub, va), P(ub, vb), P(ua, vb), outward);
     }
   }
 }
 
-void greenhouse(Parts& parts, const Shape& s, const CarDesign& d) {
-  const Prof pa = profAt(s, s.zA), pd = profAt(s, s.zD);
-  const float yA = std::min(pa.yC, pa.yE) - 0.08f;
-  const float yD = std::min(pd.yC, pd.yE) - 0.08f;
-  const float wA = pa.w - 0.95f, wD = pd.w - 0.95f;
-  const float rh = s.roofHalf;
-  const Vec3 Al(-wA, yA, s.zA), Ar(wA, yA, s.zA), Dl(-wD, yD, s.zD), Dr(wD, yD, s.zD);
-  const Vec3 Bl(-rh, s.roofF, s.zB), Br(rh, s.roofF, s.zB), Cl(-rh, s.roofR, s.zC), Cr(rh, s.roofR, s.zC);
-  const Vec3 centre(0.0f, (yA + s.roofF) * 0.5f, (s.zA + s.zD) * 0.5f);
+// Closed cabin: windscreen, rear glass and side windows in their frames, and the roof.
+void greenhouse(SlotMeshes& parts, const BodyShape& s, const CarDesign& d) {
+  const Station pa = stationAt(s, s.screenBaseZ), pd = stationAt(s, s.rearScreenBaseZ);
+  const float yA = std::min(pa.centreY, pa.edgeY) - 0.08f;
+  const float yD = std::min(pd.centreY, pd.edgeY) - 0.08f;
+  const float wA = pa.halfWidth - 0.95f, wD = pd.halfWidth - 0.95f;
+  const float rh = s.roofHalfWidth;
+  // The cabin's corners: screen base (A), roof front (B), roof rear (C), rear-glass base (D).
+  const Vec3 Al(-wA, yA, s.screenBaseZ), Ar(wA, yA, s.screenBaseZ);
+  const Vec3 Dl(-wD, yD, s.rearScreenBaseZ), Dr(wD, yD, s.rearScreenBaseZ);
+  const Vec3 Bl(-rh, s.roofFrontY, s.roofFrontZ), Br(rh, s.roofFrontY, s.roofFrontZ);
+  const Vec3 Cl(-rh, s.roofRearY, s.roofRearZ), Cr(rh, s.roofRearY, s.roofRearZ);
+  const Vec3 centre(0.0f, (yA + s.roofFrontY) * 0.5f, (s.screenBaseZ + s.rearScreenBaseZ) * 0.5f);
   auto outOf = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 e) { return (a + b + c + e) * 0.25f - centre; };
 
   FaceLayout screen;
@@ -614,13 +608,13 @@ void greenhouse(Parts& parts, const Shape& s, const CarDesign& d) {
   screen.v0 = 0.05f;
   screen.v1 = 0.94f;
   framedFace(parts, Al, Ar, Br, Bl, screen, outOf(Al, Ar, Br, Bl));
-  FaceLayout rear;
-  rear.glassU = {{0.05f, 0.95f}};
-  rear.v0 = 0.07f;
-  rear.v1 = 0.92f;
-  framedFace(parts, Dr, Dl, Cl, Cr, rear, outOf(Dr, Dl, Cl, Cr));
+  FaceLayout rearGlass;
+  rearGlass.glassU = {{0.05f, 0.95f}};
+  rearGlass.v0 = 0.07f;
+  rearGlass.v1 = 0.92f;
+  framedFace(parts, Dr, Dl, Cl, Cr, rearGlass, outOf(Dr, Dl, Cl, Cr));
   FaceLayout side;
-  side.glassU = s.sideGlass;
+  side.glassU = s.sideWindows;
   side.v0 = 0.1f;
   side.v1 = 0.9f;
   framedFace(parts, Dr, Ar, Br, Cr, side, outOf(Dr, Ar, Br, Cr));
@@ -636,17 +630,19 @@ void greenhouse(Parts& parts, const Shape& s, const CarDesign& d) {
     const Vec3 a = lerp3(Cl, Cr, cuts[i]), b = lerp3(Cl, Cr, cuts[i + 1]);
     const Vec3 c = lerp3(Bl, Br, cuts[i + 1]), e = lerp3(Bl, Br, cuts[i]);
     const bool stripe = d.stripes && i == 1 && !d.twoToneRoof;
-    parts.quad(roofSlot, stripe ? STRIPE : WHITE, a, b, c, e, up);
+    parts.quadFacing(roofSlot, stripe ? STRIPE : WHITE, a, b, c, e, up);
   }
 }
 
-void openCockpit(Parts& parts, const Shape& s) {
-  const Prof pa = profAt(s, s.zA);
-  const float yA = std::min(pa.yC, pa.yE) - 0.05f;
-  const float wA = pa.w - 1.05f;
+// Open top: windscreen, cockpit floor, seats, headrest fairings, dashboard.
+void openCockpit(SlotMeshes& parts, const BodyShape& s) {
+  const Station pa = stationAt(s, s.screenBaseZ);
+  const float yA = std::min(pa.centreY, pa.edgeY) - 0.05f;
+  const float wA = pa.halfWidth - 1.05f;
   const float wTop = wA - 0.35f;
   // Windscreen: glass both ways round (seen from behind in the chase view) in a krom frame.
-  const Vec3 a(-wA, yA, s.zA), b(wA, yA, s.zA), c(wTop, s.wsTopY, s.wsTopZ), e(-wTop, s.wsTopY, s.wsTopZ);
+  const Vec3 a(-wA, yA, s.screenBaseZ), b(wA, yA, s.screenBaseZ);
+  const Vec3 c(wTop, s.screenTopY, s.screenTopZ), e(-wTop, s.screenTopY, s.screenTopZ);
   const Vec3 n = glm::normalize(glm::cross(b - a, e - a));
   const Vec3 fwd = n.z > 0 ? n : -n;
   FaceLayout screen;
@@ -658,204 +654,241 @@ void openCockpit(Parts& parts, const Shape& s) {
   const Vec3 back = -fwd * 0.12f;
   framedFace(parts, a + back, b + back, c + back, e + back, screen, -fwd);
   // Cockpit floor, seats, headrest fairings and roll hoops.
-  const float deck = surfaceY(s, 0.0f, s.cockpitRearZ);
+  const float zR = s.cockpitRearZ;
+  const float deck = surfaceY(s, 0.0f, zR);
   const float floorY = std::min(deck, yA) + 0.03f;
-  parts.span(SLOT_MATTE, WHITE, {-(wA - 0.2f), floorY - 0.02f, s.cockpitRearZ}, {wA - 0.2f, floorY + 0.04f, s.zA - 0.3f});
+  parts.span(SLOT_MATTE, WHITE, {-(wA - 0.2f), floorY - 0.02f, zR}, {wA - 0.2f, floorY + 0.04f, s.screenBaseZ - 0.3f});
   for (float sx : {-1.0f, 1.0f}) {
     const float x = sx * 2.3f;
-    parts.box(SLOT_MATTE, WHITE, {x, floorY + 1.3f, s.cockpitRearZ + 1.1f}, {2.6f, 2.6f, 0.7f});
-    parts.box(SLOT_MATTE, WHITE, {x, floorY + 0.5f, s.cockpitRearZ + 2.4f}, {2.6f, 0.9f, 2.2f});
-    const Vec3 h[8] = {{x - 1.2f, deck - 0.05f, s.cockpitRearZ - 4.5f}, {x + 1.2f, deck - 0.05f, s.cockpitRearZ - 4.5f},
-                       {x + 1.2f, deck - 0.05f, s.cockpitRearZ},         {x - 1.2f, deck - 0.05f, s.cockpitRearZ},
-                       {x - 0.6f, deck + 0.05f, s.cockpitRearZ - 4.5f}, {x + 0.6f, deck + 0.05f, s.cockpitRearZ - 4.5f},
-                       {x + 0.8f, deck + 1.3f, s.cockpitRearZ},          {x - 0.8f, deck + 1.3f, s.cockpitRearZ}};
-    parts.hexahedron(SLOT_BODY, WHITE, h);
-    parts.box(SLOT_MATTE, WHITE, {x, floorY + 2.85f, s.cockpitRearZ + 1.0f}, {1.4f, 0.7f, 0.6f});  // headrest
+    parts.box(SLOT_MATTE, WHITE, {x, floorY + 1.3f, zR + 1.1f}, {2.6f, 2.6f, 0.7f});  // seat back
+    parts.box(SLOT_MATTE, WHITE, {x, floorY + 0.5f, zR + 2.4f}, {2.6f, 0.9f, 2.2f});  // cushion
+    // Fairing behind the seat: low and wide at its back, up to the headrest at the cockpit.
+    const Corners fairing = {Vec3(x - 1.2f, deck - 0.05f, zR - 4.5f), Vec3(x + 1.2f, deck - 0.05f, zR - 4.5f),
+                             Vec3(x + 1.2f, deck - 0.05f, zR),        Vec3(x - 1.2f, deck - 0.05f, zR),
+                             Vec3(x - 0.6f, deck + 0.05f, zR - 4.5f), Vec3(x + 0.6f, deck + 0.05f, zR - 4.5f),
+                             Vec3(x + 0.8f, deck + 1.3f, zR),         Vec3(x - 0.8f, deck + 1.3f, zR)};
+    parts.solid(SLOT_BODY, WHITE, fairing);
+    parts.box(SLOT_MATTE, WHITE, {x, floorY + 2.85f, zR + 1.0f}, {1.4f, 0.7f, 0.6f});  // headrest
   }
   // Dashboard under the windscreen.
-  parts.span(SLOT_MATTE, WHITE, {-(wA - 0.3f), floorY, s.zA - 2.2f}, {wA - 0.3f, yA + 0.9f, s.zA - 0.2f});
+  parts.span(SLOT_MATTE, WHITE, {-(wA - 0.3f), floorY, s.screenBaseZ - 2.2f}, {wA - 0.3f, yA + 0.9f, s.screenBaseZ - 0.2f});
 }
 
-void pickupBed(Parts& parts, const Shape& s) {
-  const float zF = s.zD - 0.3f, zR = s.R + 0.6f;
-  const Prof p = profAt(s, (zF + zR) * 0.5f);
-  const float y = std::max(p.yC, p.yE);
-  const float inner = p.w - 1.2f;
+void pickupBed(SlotMeshes& parts, const BodyShape& s) {
+  const float zF = s.rearScreenBaseZ - 0.3f, zR = s.rear + 0.6f;
+  const Station p = stationAt(s, (zF + zR) * 0.5f);
+  const float y = std::max(p.centreY, p.edgeY);
+  const float inner = p.halfWidth - 1.2f;
   // Dark liner, rails along the sides and the tailgate top.
   parts.span(SLOT_MATTE, WHITE, {-inner, y - 0.02f, zR + 0.5f}, {inner, y + 0.05f, zF});
   for (float sx : {-1.0f, 1.0f})
-    parts.span(SLOT_BODY, WHITE, {sx * inner, y - 0.05f, zR}, {sx * (p.w - 0.5f), y + 0.55f, zF});
-  parts.span(SLOT_BODY, WHITE, {-(p.w - 0.5f), y - 0.05f, zR}, {p.w - 0.5f, y + 0.55f, zR + 0.5f});
-  parts.span(SLOT_BODY, WHITE, {-(p.w - 0.5f), y - 0.05f, zF - 0.4f}, {p.w - 0.5f, y + 0.55f, zF});
+    parts.span(SLOT_BODY, WHITE, {sx * inner, y - 0.05f, zR}, {sx * (p.halfWidth - 0.5f), y + 0.55f, zF});
+  parts.span(SLOT_BODY, WHITE, {-(p.halfWidth - 0.5f), y - 0.05f, zR}, {p.halfWidth - 0.5f, y + 0.55f, zR + 0.5f});
+  parts.span(SLOT_BODY, WHITE, {-(p.halfWidth - 0.5f), y - 0.05f, zF - 0.4f}, {p.halfWidth - 0.5f, y + 0.55f, zF});
 }
 
-struct RearInfo {
-  float bottom = 0.0f;  // underside at the tail
-  float top = 0.0f;     // top of the vertical tail panel
-  float w = 0.0f;       // half width there
-};
+// --- rear --------------------------------------------------------------------------------
 
-RearInfo rearInfo(const Shape& s) {
-  const Ring g = ringAt(s, s.R);
-  return {g.p[0].y, std::min(g.p[5].y, g.p[3].y), g.p[2].x};
-}
-
-void tailLampBoxes(const CarDesign& d, const RearInfo& ri, float z, float grow,
+// The design's tail lamps on the rear face at `z`, `grow` larger than the lamps themselves
+// (the lit copies cover the dim ones): emit(side, centre, size, round) for each lamp, a
+// round lamp's radius in size.x.
+void tailLampBoxes(const CarDesign& d, const EndFace& tail, float z, float grow,
                    const std::function<void(int side, Vec3 c, Vec3 size, bool round)>& emit) {
-  const float t = ri.top;
+  const float t = tail.top;
+  const float w = tail.halfWidth;
   switch (d.tailLamps) {
     case TailLamps::Blocks:
-      for (int side : {-1, 1}) emit(side, {side * (ri.w - 1.6f), t - 0.95f, z}, {2.4f + grow, 0.9f + grow, 0.3f}, false);
+      for (int side : {-1, 1}) emit(side, {side * (w - 1.6f), t - 0.95f, z}, {2.4f + grow, 0.9f + grow, 0.3f}, false);
       break;
     case TailLamps::Bar:
       for (int side : {-1, 1}) {
-        emit(side, {side * (ri.w - 1.3f), t - 0.9f, z}, {1.8f + grow, 0.85f + grow, 0.3f}, false);
+        emit(side, {side * (w - 1.3f), t - 0.9f, z}, {1.8f + grow, 0.85f + grow, 0.3f}, false);
         // The bar between the corner lamps, split at the middle (one half per brake lamp).
-        emit(side, {side * (ri.w - 2.1f) * 0.5f, t - 0.75f, z}, {ri.w - 2.3f + grow, 0.35f + grow, 0.28f}, false);
+        emit(side, {side * (w - 2.1f) * 0.5f, t - 0.75f, z}, {w - 2.3f + grow, 0.35f + grow, 0.28f}, false);
       }
       break;
     case TailLamps::Round:
       for (int side : {-1, 1}) {
-        emit(side, {side * (ri.w - 1.0f), t - 0.95f, z}, {0.6f + grow * 0.5f, 0.0f, 0.3f}, true);
-        emit(side, {side * (ri.w - 2.5f), t - 0.95f, z}, {0.6f + grow * 0.5f, 0.0f, 0.3f}, true);
+        emit(side, {side * (w - 1.0f), t - 0.95f, z}, {0.6f + grow * 0.5f, 0.0f, 0.3f}, true);
+        emit(side, {side * (w - 2.5f), t - 0.95f, z}, {0.6f + grow * 0.5f, 0.0f, 0.3f}, true);
       }
       break;
     case TailLamps::Vertical:
-      for (int side : {-1, 1})
-        emit(side, {side * (ri.w - 0.85f), t - 1.45f, z}, {1.0f + grow, 2.3f + grow, 0.3f}, false);
+      for (int side : {-1, 1}) emit(side, {side * (w - 0.85f), t - 1.45f, z}, {1.0f + grow, 2.3f + grow, 0.3f}, false);
       break;
   }
 }
 
-void rearDetails(Parts& parts, const Shape& s, const CarDesign& d, CarGeometry& g) {
-  const RearInfo ri = rearInfo(s);
-  const float R = s.R;
-  // Bumper, number plate, reflectors.
-  parts.span(SLOT_MATTE, WHITE, {-(ri.w - 0.05f), ri.bottom - 0.1f, R - 0.3f}, {ri.w - 0.05f, ri.bottom + 1.05f, R + 1.2f});
-  const float plateY = std::min(ri.bottom + 1.75f, ri.top - 1.9f);
+float plateHeight(const EndFace& tail) { return std::min(tail.bottom + 1.75f, tail.top - 1.9f); }
+
+// Bumper, number plate and reflectors.
+void rearBumper(SlotMeshes& parts, const BodyShape& s, const EndFace& tail) {
+  const float R = s.rear;
+  const float w = tail.halfWidth;
+  parts.span(SLOT_MATTE, WHITE, {-(w - 0.05f), tail.bottom - 0.1f, R - 0.3f}, {w - 0.05f, tail.bottom + 1.05f, R + 1.2f});
+  const float plateY = plateHeight(tail);
   parts.box(SLOT_KROM, WHITE, {0.0f, plateY, R - 0.04f}, {3.3f, 1.15f, 0.12f});
   parts.box(SLOT_LAMPS, LAMP_PLATE, {0.0f, plateY, R - 0.1f}, {3.0f, 0.9f, 0.06f});
-  parts.pair(SLOT_LAMPS, LAMP_REFLECTOR, {ri.w - 0.9f, ri.bottom + 0.55f, R - 0.32f}, {1.0f, 0.25f, 0.06f});
-  // Tail lamps.
+  parts.boxPair(SLOT_LAMPS, LAMP_REFLECTOR, {w - 0.9f, tail.bottom + 0.55f, R - 0.32f}, {1.0f, 0.25f, 0.06f});
+}
+
+// The dim tail lamps in the body; their centres are where the night glows go.
+void tailLamps(SlotMeshes& parts, const BodyShape& s, const CarDesign& d, const EndFace& tail, CarGeometry& g) {
   g.tailGlows.clear();
-  tailLampBoxes(d, ri, R - 0.05f, 0.0f, [&](int, Vec3 c, Vec3 size, bool round) {
+  tailLampBoxes(d, tail, s.rear - 0.05f, 0.0f, [&](int, Vec3 c, Vec3 size, bool round) {
     if (round) {
-      parts[SLOT_MATTE].color(WHITE).cylinder({c.x, c.y, c.z + 0.05f}, {0, 0, 1}, size.x + 0.12f, 0.3f, 14, true);
-      parts[SLOT_LAMPS].color(lampColor::TAIL).cylinder({c.x, c.y, c.z - 0.05f}, {0, 0, 1}, size.x, 0.3f, 14, true);
+      parts.in(SLOT_MATTE, WHITE).cylinder({c.x, c.y, c.z + 0.05f}, {0, 0, 1}, size.x + 0.12f, 0.3f, 14, true);
+      parts.in(SLOT_LAMPS, lampColor::TAIL).cylinder({c.x, c.y, c.z - 0.05f}, {0, 0, 1}, size.x, 0.3f, 14, true);
     } else {
       parts.box(SLOT_LAMPS, lampColor::TAIL, c, size);
     }
     g.tailGlows.push_back({c.x, c.y, c.z - 0.3f});
   });
-  // Reversing lamps next to the plate.
-  parts.pair(SLOT_LAMPS, LAMP_REVERSE, {2.4f, plateY + 0.1f, R - 0.06f}, {0.7f, 0.35f, 0.12f});
-  // Tailpipes.
+}
+
+// Reversing lamps next to the plate.
+void reversingLamps(SlotMeshes& parts, const BodyShape& s, const EndFace& tail) {
+  parts.boxPair(SLOT_LAMPS, LAMP_REVERSE, {2.4f, plateHeight(tail) + 0.1f, s.rear - 0.06f}, {0.7f, 0.35f, 0.12f});
+}
+
+// One or two pipes, at the middle or at the sides; their ends are the muzzles.
+void tailpipes(SlotMeshes& parts, const BodyShape& s, const CarDesign& d, const EndFace& tail, CarGeometry& g) {
+  const float R = s.rear;
   g.muzzles.clear();
-  const float pipeY = ri.bottom + 0.2f;
+  const float pipeY = tail.bottom + 0.2f;
   std::vector<float> xs;
   if (d.centreExhaust)
     xs = d.exhausts > 1 ? std::vector<float>{-0.75f, 0.75f} : std::vector<float>{0.0f};
   else
-    xs = d.exhausts > 1 ? std::vector<float>{-(ri.w - 2.0f), ri.w - 2.0f} : std::vector<float>{ri.w - 2.0f};
+    xs = d.exhausts > 1 ? std::vector<float>{-(tail.halfWidth - 2.0f), tail.halfWidth - 2.0f}
+                        : std::vector<float>{tail.halfWidth - 2.0f};
   for (float x : xs) {
-    parts[SLOT_KROM].color(WHITE).cylinder({x, pipeY, R - 0.1f}, {0, 0, 1}, 0.42f, 1.4f, 12, false);
-    parts[SLOT_MATTE].color(WHITE).disc({x, pipeY, R - 0.6f}, {0, 0, -1}, 0.36f, 0.0f, 12);
+    parts.in(SLOT_KROM, WHITE).cylinder({x, pipeY, R - 0.1f}, {0, 0, 1}, 0.42f, 1.4f, 12, false);
+    parts.in(SLOT_MATTE, WHITE).disc({x, pipeY, R - 0.6f}, {0, 0, -1}, 0.36f, 0.0f, 12);
     g.muzzles.push_back({x, pipeY, R - 0.85f});
   }
-  // Diffuser fins on the sporty ones.
-  if (d.style == BodyStyle::Supercar || d.spoiler == Spoiler::BigWing) {
-    for (float x : {-2.6f, -1.3f, 1.3f, 2.6f})
-      parts.box(SLOT_MATTE, WHITE, {x, ri.bottom + 0.3f, R + 0.4f}, {0.18f, 0.7f, 2.0f});
-  }
-  // Spare wheel on the tailgate.
-  if (d.spareWheel) {
-    const float y = ri.top - 2.3f;
-    parts[SLOT_MATTE].color(WHITE).cylinder({0.0f, y, R - 0.55f}, {0, 0, 1}, 2.1f, 1.0f, 16, true);
-    parts[SLOT_KROM].color(WHITE).cylinder({0.0f, y, R - 1.08f}, {0, 0, 1}, 1.0f, 0.1f, 12, true);
-  }
-  // Mud flaps behind every wheel.
-  if (d.mudFlaps) {
-    for (float a : {s.axleF, s.axleR})
-      parts.pair(SLOT_MATTE, WHITE, {s.wheelX, 1.25f, a - s.r - 0.45f}, {s.W, 2.0f, 0.12f});
-  }
 }
 
-void frontDetails(Parts& parts, const Shape& s, const CarDesign& d, CarGeometry& g) {
-  const Ring nose = ringAt(s, s.F);
-  const float F = s.F;
-  const float bottom = nose.p[0].y;
-  const float top = std::min(nose.p[5].y, nose.p[3].y);
-  const float w = nose.p[2].x;
-  // Headlamps outboard with the indicators at the corners, the grille between them; a wide
-  // grille makes the lamps narrower, never the car wider.
-  const Prof hp = profAt(s, F - 0.5f);
-  const float hy = std::min(hp.yC, hp.yE) - 0.45f;
-  const float outer = hp.w - 0.15f;
-  const float lampW = std::clamp(outer - 0.4f - s.grilleHalf - 0.15f, 1.4f, 2.5f);
+// Diffuser fins under the bumper.
+void diffuser(SlotMeshes& parts, const BodyShape& s, const EndFace& tail) {
+  for (float x : {-2.6f, -1.3f, 1.3f, 2.6f})
+    parts.box(SLOT_MATTE, WHITE, {x, tail.bottom + 0.3f, s.rear + 0.4f}, {0.18f, 0.7f, 2.0f});
+}
+
+// Spare wheel on the tailgate.
+void spareWheel(SlotMeshes& parts, const BodyShape& s, const EndFace& tail) {
+  const float y = tail.top - 2.3f;
+  parts.in(SLOT_MATTE, WHITE).cylinder({0.0f, y, s.rear - 0.55f}, {0, 0, 1}, 2.1f, 1.0f, 16, true);
+  parts.in(SLOT_KROM, WHITE).cylinder({0.0f, y, s.rear - 1.08f}, {0, 0, 1}, 1.0f, 0.1f, 12, true);
+}
+
+// Mud flaps behind every wheel.
+void mudFlaps(SlotMeshes& parts, const WheelLayout& w) {
+  for (float a : {w.frontAxle, w.rearAxle})
+    parts.boxPair(SLOT_MATTE, WHITE, {w.x, 1.25f, a - w.radius - 0.45f}, {w.width, 2.0f, 0.12f});
+}
+
+void rearEnd(SlotMeshes& parts, const BodyShape& s, const CarDesign& d, CarGeometry& g) {
+  const EndFace tail = endFace(s, s.rear);
+  rearBumper(parts, s, tail);
+  tailLamps(parts, s, d, tail, g);
+  reversingLamps(parts, s, tail);
+  tailpipes(parts, s, d, tail, g);
+  if (d.style == BodyStyle::Supercar || d.spoiler == Spoiler::BigWing) diffuser(parts, s, tail);
+  if (d.spareWheel) spareWheel(parts, s, tail);
+  if (d.mudFlaps) mudFlaps(parts, s.wheels);
+}
+
+// --- front -------------------------------------------------------------------------------
+
+// Bumper, grille, headlamps outboard with the indicators at the corners; a wide grille makes
+// the lamps narrower, never the car wider.
+void frontEnd(SlotMeshes& parts, const BodyShape& s, CarGeometry& g) {
+  const EndFace nose = endFace(s, s.front);
+  const float F = s.front;
+  const float bottom = nose.bottom;
+  const float w = nose.halfWidth;
+  const Station hp = stationAt(s, F - 0.5f);
+  const float hy = std::min(hp.centreY, hp.edgeY) - 0.45f;
+  const float outer = hp.halfWidth - 0.15f;
+  const float lampW = std::clamp(outer - 0.4f - s.grilleHalfWidth - 0.15f, 1.4f, 2.5f);
   const float hx = outer - 0.4f - lampW * 0.5f;
-  const float grille = std::min(s.grilleHalf, hx - lampW * 0.5f - 0.15f);
+  const float grille = std::min(s.grilleHalfWidth, hx - lampW * 0.5f - 0.15f);
   parts.span(SLOT_MATTE, WHITE, {-(w + 0.05f), bottom - 0.1f, F - 1.6f}, {w + 0.05f, bottom + 0.9f, F + 0.15f});
-  const float gl = bottom + 1.0f, gt = std::max(gl + 0.5f, top - 0.2f);
+  const float gl = bottom + 1.0f, gt = std::max(gl + 0.5f, nose.top - 0.2f);
   parts.span(SLOT_MATTE, WHITE, {-grille, gl, F - 0.3f}, {grille, gt, F + 0.06f});
   parts.span(SLOT_KROM, WHITE, {-grille - 0.15f, gt - 0.05f, F - 0.3f}, {grille + 0.15f, gt + 0.15f, F + 0.08f});
-  parts.pair(SLOT_MATTE, WHITE, {hx, hy, F - 0.5f}, {lampW + 0.2f, 0.85f, 1.1f});
-  parts.pair(SLOT_LAMPS, lampColor::HEAD, {hx, hy, F - 0.42f}, {lampW, 0.65f, 1.1f});
-  parts.pair(SLOT_LAMPS, LAMP_INDICATOR, {outer - 0.2f, hy - 0.1f, F - 0.75f}, {0.35f, 0.45f, 0.9f});
+  parts.boxPair(SLOT_MATTE, WHITE, {hx, hy, F - 0.5f}, {lampW + 0.2f, 0.85f, 1.1f});
+  parts.boxPair(SLOT_LAMPS, lampColor::HEAD, {hx, hy, F - 0.42f}, {lampW, 0.65f, 1.1f});
+  parts.boxPair(SLOT_LAMPS, LAMP_INDICATOR, {outer - 0.2f, hy - 0.1f, F - 0.75f}, {0.35f, 0.45f, 0.9f});
   g.headlampCentre = {0.0f, hy, F};
-  if (d.fogLamps) parts.pair(SLOT_LAMPS, LAMP_FOG, {w - 1.6f, bottom + 0.45f, F + 0.12f}, {1.0f, 0.5f, 0.12f});
-  if (d.bullBar) {
-    for (float x : {-2.4f, 2.4f}) parts.box(SLOT_MATTE, WHITE, {x, bottom + 1.0f, F + 0.3f}, {0.35f, 2.8f, 0.35f});
-    parts.box(SLOT_MATTE, WHITE, {0.0f, bottom + 0.3f, F + 0.3f}, {w * 1.6f, 0.35f, 0.35f});
-    parts.box(SLOT_MATTE, WHITE, {0.0f, bottom + 2.2f, F + 0.3f}, {5.2f, 0.35f, 0.35f});
+}
+
+void fogLamps(SlotMeshes& parts, const BodyShape& s) {
+  const EndFace nose = endFace(s, s.front);
+  parts.boxPair(SLOT_LAMPS, LAMP_FOG, {nose.halfWidth - 1.6f, nose.bottom + 0.45f, s.front + 0.12f}, {1.0f, 0.5f, 0.12f});
+}
+
+void bullBar(SlotMeshes& parts, const BodyShape& s) {
+  const EndFace nose = endFace(s, s.front);
+  const float F = s.front;
+  for (float x : {-2.4f, 2.4f}) parts.box(SLOT_MATTE, WHITE, {x, nose.bottom + 1.0f, F + 0.3f}, {0.35f, 2.8f, 0.35f});
+  parts.box(SLOT_MATTE, WHITE, {0.0f, nose.bottom + 0.3f, F + 0.3f}, {nose.halfWidth * 1.6f, 0.35f, 0.35f});
+  parts.box(SLOT_MATTE, WHITE, {0.0f, nose.bottom + 2.2f, F + 0.3f}, {5.2f, 0.35f, 0.35f});
+}
+
+// --- on top ------------------------------------------------------------------------------
+
+void mirrors(SlotMeshes& parts, const BodyShape& s, const CarDesign& d) {
+  const float zM = s.screenBaseZ - 0.9f;
+  const Station pm = stationAt(s, zM);
+  const float y = std::max(pm.edgeY, pm.centreY) + 0.85f;
+  const float inner = pm.halfWidth - 1.1f;
+  parts.boxPair(SLOT_BODY, WHITE, {(inner + d.halfWidth) * 0.5f, y, zM}, {d.halfWidth - inner, 0.85f, 1.0f});
+  parts.boxPair(SLOT_MATTE, WHITE, {(inner + 0.4f + d.halfWidth) * 0.5f, y, zM - 0.52f},
+                {d.halfWidth - inner - 0.5f, 0.6f, 0.06f});
+}
+
+void bonnetScoop(SlotMeshes& parts, const BodyShape& s) {
+  const float z = (s.front - 2.2f + s.screenBaseZ) * 0.5f;
+  const float y = surfaceY(s, 0.0f, z);
+  parts.in(SLOT_BODY, WHITE).wedge({0.0f, y + 0.35f, z}, {3.4f, 0.8f, 4.6f}, 0.0f, 1.8f, 0.3f);
+  parts.box(SLOT_MATTE, WHITE, {0.0f, y + 0.42f, z + 2.3f}, {2.6f, 0.5f, 0.06f});
+}
+
+float roofTop(const BodyShape& s) { return std::max(s.roofFrontY, s.roofRearY); }
+
+void roofScoop(SlotMeshes& parts, const BodyShape& s) {
+  const float z = s.roofFrontZ - 1.6f;
+  parts.in(SLOT_BODY, WHITE).wedge({0.0f, s.roofFrontY + 0.35f, z}, {2.2f, 0.7f, 2.6f}, 0.0f, 1.2f, 0.2f);
+  parts.box(SLOT_MATTE, WHITE, {0.0f, s.roofFrontY + 0.4f, z + 1.3f}, {1.7f, 0.45f, 0.06f});
+}
+
+void roofRails(SlotMeshes& parts, const BodyShape& s) {
+  const float top = roofTop(s);
+  for (float sx : {-1.0f, 1.0f}) {
+    const float x = sx * (s.roofHalfWidth - 0.45f);
+    parts.span(SLOT_KROM, WHITE, {x - 0.18f, top + 0.45f, s.roofRearZ + 0.4f}, {x + 0.18f, top + 0.7f, s.roofFrontZ - 0.4f});
+    for (float z : {s.roofRearZ + 0.6f, s.roofFrontZ - 0.6f})
+      parts.box(SLOT_MATTE, WHITE, {x, top + 0.25f, z}, {0.35f, 0.5f, 0.6f});
   }
 }
 
-void topDetails(Parts& parts, const Shape& s, const CarDesign& d, CarGeometry& g) {
-  const float R = s.R;
-  const RearInfo ri = rearInfo(s);
-  // Mirrors.
-  {
-    const float zM = s.zA - 0.9f;
-    const Prof pm = profAt(s, zM);
-    const float y = std::max(pm.yE, pm.yC) + 0.85f;
-    const float inner = pm.w - 1.1f;
-    parts.pair(SLOT_BODY, WHITE, {(inner + d.halfWidth) * 0.5f, y, zM}, {d.halfWidth - inner, 0.85f, 1.0f});
-    parts.pair(SLOT_MATTE, WHITE, {(inner + 0.4f + d.halfWidth) * 0.5f, y, zM - 0.52f}, {d.halfWidth - inner - 0.5f, 0.6f, 0.06f});
-  }
-  // Bonnet scoop.
-  if (d.hoodScoop) {
-    const float z = (s.F - 2.2f + s.zA) * 0.5f;
-    const float y = surfaceY(s, 0.0f, z);
-    parts[SLOT_BODY].color(WHITE).wedge({0.0f, y + 0.35f, z}, {3.4f, 0.8f, 4.6f}, 0.0f, 1.8f, 0.3f);
-    parts.box(SLOT_MATTE, WHITE, {0.0f, y + 0.42f, z + 2.3f}, {2.6f, 0.5f, 0.06f});
-  }
-  if (s.cabin == Cabin::Closed) {
-    const float roofTop = std::max(s.roofF, s.roofR);
-    if (d.roofScoop) {
-      const float z = s.zB - 1.6f;
-      parts[SLOT_BODY].color(WHITE).wedge({0.0f, s.roofF + 0.35f, z}, {2.2f, 0.7f, 2.6f}, 0.0f, 1.2f, 0.2f);
-      parts.box(SLOT_MATTE, WHITE, {0.0f, s.roofF + 0.4f, z + 1.3f}, {1.7f, 0.45f, 0.06f});
-    }
-    if (d.roofRails) {
-      for (float sx : {-1.0f, 1.0f}) {
-        const float x = sx * (s.roofHalf - 0.45f);
-        parts.span(SLOT_KROM, WHITE, {x - 0.18f, roofTop + 0.45f, s.zC + 0.4f}, {x + 0.18f, roofTop + 0.7f, s.zB - 0.4f});
-        for (float z : {s.zC + 0.6f, s.zB - 0.6f})
-          parts.box(SLOT_MATTE, WHITE, {x, roofTop + 0.25f, z}, {0.35f, 0.5f, 0.6f});
-      }
-    }
-    if (d.lightBar) {
-      const float zm = (s.zB + s.zC) * 0.5f + 0.5f;
-      parts.box(SLOT_MATTE, WHITE, {0.0f, roofTop + 0.2f, zm}, {9.4f, 0.4f, 1.6f});
-      g.sirenLeftPos = {-2.3f, roofTop + 0.75f, zm};
-      g.sirenRightPos = {2.3f, roofTop + 0.75f, zm};
-      parts.box(SLOT_KROM, WHITE, {0.0f, roofTop + 0.7f, zm}, {0.6f, 0.6f, 1.3f});
-    }
-  }
-  // Spoilers.
-  const float deckZ = std::min(R + 1.4f, s.zD - 0.6f);
+// The siren bar's base and middle; the lenses are separate meshes at the siren positions.
+void lightBar(SlotMeshes& parts, const BodyShape& s, CarGeometry& g) {
+  const float top = roofTop(s);
+  const float zm = (s.roofFrontZ + s.roofRearZ) * 0.5f + 0.5f;
+  parts.box(SLOT_MATTE, WHITE, {0.0f, top + 0.2f, zm}, {9.4f, 0.4f, 1.6f});
+  g.sirenLeftPos = {-2.3f, top + 0.75f, zm};
+  g.sirenRightPos = {2.3f, top + 0.75f, zm};
+  parts.box(SLOT_KROM, WHITE, {0.0f, top + 0.7f, zm}, {0.6f, 0.6f, 1.3f});
+}
+
+void spoiler(SlotMeshes& parts, const BodyShape& s, const CarDesign& d) {
+  const float R = s.rear;
+  const float deckZ = std::min(R + 1.4f, s.rearScreenBaseZ - 0.6f);
   const float deck = surfaceY(s, 0.0f, deckZ);
-  const float rw = ri.w;
+  const float rw = endFace(s, s.rear).halfWidth;
   switch (d.spoiler) {
     case Spoiler::None: break;
     case Spoiler::Lip:
@@ -863,17 +896,17 @@ void topDetails(Parts& parts, const Shape& s, const CarDesign& d, CarGeometry& g
       break;
     case Spoiler::Ducktail: {
       const float y0 = surfaceY(s, 0.0f, R + 0.3f);
-      const Vec3 c[8] = {{-(rw - 0.4f), y0 - 0.1f, R + 0.1f}, {rw - 0.4f, y0 - 0.1f, R + 0.1f},
-                         {rw - 0.4f, y0 - 0.1f, R + 2.6f},    {-(rw - 0.4f), y0 - 0.1f, R + 2.6f},
-                         {-(rw - 0.5f), y0 + 0.9f, R + 0.1f}, {rw - 0.5f, y0 + 0.9f, R + 0.1f},
-                         {rw - 0.5f, y0 + 0.12f, R + 2.6f},   {-(rw - 0.5f), y0 + 0.12f, R + 2.6f}};
-      parts.hexahedron(SLOT_BODY, WHITE, c);
+      const Corners c = {Vec3(-(rw - 0.4f), y0 - 0.1f, R + 0.1f), Vec3(rw - 0.4f, y0 - 0.1f, R + 0.1f),
+                         Vec3(rw - 0.4f, y0 - 0.1f, R + 2.6f),    Vec3(-(rw - 0.4f), y0 - 0.1f, R + 2.6f),
+                         Vec3(-(rw - 0.5f), y0 + 0.9f, R + 0.1f), Vec3(rw - 0.5f, y0 + 0.9f, R + 0.1f),
+                         Vec3(rw - 0.5f, y0 + 0.12f, R + 2.6f),   Vec3(-(rw - 0.5f), y0 + 0.12f, R + 2.6f)};
+      parts.solid(SLOT_BODY, WHITE, c);
       break;
     }
     case Spoiler::Roof:
       if (s.cabin == Cabin::Closed) {
-        parts.box(SLOT_BODY, WHITE, {0.0f, s.roofR + 0.1f, s.zC - 0.5f}, {2.0f * s.roofHalf + 0.2f, 0.35f, 2.0f});
-        parts.pair(SLOT_MATTE, WHITE, {s.roofHalf, s.roofR - 0.15f, s.zC - 0.6f}, {0.25f, 0.6f, 1.6f});
+        parts.box(SLOT_BODY, WHITE, {0.0f, s.roofRearY + 0.1f, s.roofRearZ - 0.5f}, {2.0f * s.roofHalfWidth + 0.2f, 0.35f, 2.0f});
+        parts.boxPair(SLOT_MATTE, WHITE, {s.roofHalfWidth, s.roofRearY - 0.15f, s.roofRearZ - 0.6f}, {0.25f, 0.6f, 1.6f});
       }
       break;
     case Spoiler::Wing:
@@ -883,66 +916,66 @@ void topDetails(Parts& parts, const Shape& s, const CarDesign& d, CarGeometry& g
       const float chord = big ? 2.8f : 2.1f;
       const float z = deckZ + 0.1f;
       const float y = deck + h;
-      parts.pair(SLOT_MATTE, WHITE, {rw - 2.3f, deck + h * 0.5f, z}, {0.3f, h, 0.9f});
+      parts.boxPair(SLOT_MATTE, WHITE, {rw - 2.3f, deck + h * 0.5f, z}, {0.3f, h, 0.9f});
       parts.box(SLOT_BODY, WHITE, {0.0f, y + 0.15f, z - 0.1f}, {2.0f * (rw - 0.5f), 0.3f, chord});
-      parts.pair(SLOT_MATTE, WHITE, {rw - 0.45f, y + 0.2f, z - 0.1f}, {0.16f, big ? 1.3f : 0.9f, chord + 0.3f});
+      parts.boxPair(SLOT_MATTE, WHITE, {rw - 0.45f, y + 0.2f, z - 0.1f}, {0.16f, big ? 1.3f : 0.9f, chord + 0.3f});
       break;
     }
   }
-  // Stop-lamp positions (the bright copies are separate meshes).
-  const bool highMiddle = s.cabin == Cabin::Closed && !s.bed;
-  if (highMiddle) {
-    // Just below the top edge of the rear glass, standing off its surface.
-    const Prof pd = profAt(s, s.zD);
-    const float yD = std::min(pd.yC, pd.yE);
-    const float t = std::clamp(0.45f / std::max(s.roofR - yD, 0.5f), 0.0f, 1.0f);
-    g.stopMiddlePos = {0.0f, s.roofR + (yD - s.roofR) * t + 0.08f, s.zC + (s.zD - s.zC) * t - 0.12f};
-  } else
-    g.stopMiddlePos = {0.0f, surfaceY(s, 0.0f, R + 0.5f) + 0.12f, R + 0.5f};
-  // Supercar side intakes and engine-cover louvres.
-  if (d.style == BodyStyle::Supercar) {
-    const Prof p = profAt(s, s.axleR + s.r * 1.9f);
-    for (float sx : {-1.0f, 1.0f})
-      parts.span(SLOT_MATTE, WHITE, {sx * (s.w - 0.06f), p.sh - 1.7f, s.axleR + s.r * 1.4f},
-                 {sx * (s.w + 0.03f), p.sh - 0.5f, s.axleR + s.r * 1.4f + 3.2f});
+}
+
+// Where the third brake lamp goes: just below the top edge of the rear glass, standing off
+// its surface, or on the boot lid of a car without one.
+Vec3 highStopPlace(const BodyShape& s) {
+  const bool onGlass = s.cabin == Cabin::Closed && !s.loadBed;
+  if (!onGlass) return {0.0f, surfaceY(s, 0.0f, s.rear + 0.5f) + 0.12f, s.rear + 0.5f};
+  const Station pd = stationAt(s, s.rearScreenBaseZ);
+  const float yD = std::min(pd.centreY, pd.edgeY);
+  const float t = std::clamp(0.45f / std::max(s.roofRearY - yD, 0.5f), 0.0f, 1.0f);
+  return {0.0f, s.roofRearY + (yD - s.roofRearY) * t + 0.08f, s.roofRearZ + (s.rearScreenBaseZ - s.roofRearZ) * t - 0.12f};
+}
+
+// Supercar side intakes ahead of the rear wheels.
+void sideIntakes(SlotMeshes& parts, const BodyShape& s) {
+  const WheelLayout& w = s.wheels;
+  const Station p = stationAt(s, w.rearAxle + w.radius * 1.9f);
+  for (float sx : {-1.0f, 1.0f})
+    parts.span(SLOT_MATTE, WHITE, {sx * (s.sideHalfWidth - 0.06f), p.shoulderY - 1.7f, w.rearAxle + w.radius * 1.4f},
+               {sx * (s.sideHalfWidth + 0.03f), p.shoulderY - 0.5f, w.rearAxle + w.radius * 1.4f + 3.2f});
+}
+
+void onTop(SlotMeshes& parts, const BodyShape& s, const CarDesign& d, CarGeometry& g) {
+  mirrors(parts, s, d);
+  if (d.hoodScoop) bonnetScoop(parts, s);
+  if (s.cabin == Cabin::Closed) {
+    if (d.roofScoop) roofScoop(parts, s);
+    if (d.roofRails) roofRails(parts, s);
+    if (d.lightBar) lightBar(parts, s, g);
   }
+  spoiler(parts, s, d);
+  g.stopMiddlePos = highStopPlace(s);
+  if (d.style == BodyStyle::Supercar) sideIntakes(parts, s);
 }
 
 // The police livery lives in the body material's texture: two texels, the doors and roof
 // sample the first, the front and rear ends the second.
-void liveryUvs(Mesh& m, const Shape& s) {
+void liveryUvs(Mesh& m, const BodyShape& s) {
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
     const uint32_t ia = m.indices[t], ib = m.indices[t + 1], ic = m.indices[t + 2];
     const float z = (m.vertices[ia].position.z + m.vertices[ib].position.z + m.vertices[ic].position.z) / 3.0f;
-    const bool end = z > s.zA + 0.05f || z < s.zD - 0.05f;
+    const bool end = z > s.screenBaseZ + 0.05f || z < s.rearScreenBaseZ - 0.05f;
     const Vec2 uv(end ? 0.75f : 0.25f, 0.5f);
     m.vertices[ia].uv = m.vertices[ib].uv = m.vertices[ic].uv = uv;
   }
 }
 
-std::shared_ptr<Mesh> merge(Parts& parts, const std::string& name) {
-  auto out = std::make_shared<Mesh>();
-  out->name = name;
-  for (int i = 0; i < SLOT_COUNT; ++i) {
-    const auto first = static_cast<uint32_t>(out->indices.size());
-    eng::appendMesh(*out, parts.mesh(i));
-    out->submeshes.push_back({first, static_cast<uint32_t>(out->indices.size()) - first});
-  }
-  out->recalculateBounds();
-  return out;
-}
+// --- the parts that are meshes of their own -------------------------------------------------
 
-// Moves a mesh so that `origin` becomes its own origin.
-void recentre(Mesh& m, Vec3 origin) {
-  for (auto& v : m.vertices) v.position -= origin;
-  m.recalculateBounds();
-}
-
-std::shared_ptr<Mesh> wheelMesh(const Shape& s, const CarDesign& d) {
-  auto m = std::make_shared<Mesh>();
-  m->name = "car wheel";
-  MeshBuilder b(*m);
-  const float r = s.r, W = s.W;
+// Axle along X, centred on its hub: tyre, rim well, rim ring, spokes and hub cap on each face.
+std::shared_ptr<Mesh> wheelMesh(const WheelLayout& w, const CarDesign& d) {
+  Mesh m;
+  MeshBuilder b(m);
+  const float r = w.radius, W = w.width;
   const float rimR = r * 0.64f;
   const Vec4 rim(d.rimShade, d.rimShade, d.rimShade * 1.02f, 1.0f);
   b.color(TYRE).tube({0, 0, 0}, {1, 0, 0}, r, rimR, W, TYRE_SEGMENTS);
@@ -959,20 +992,19 @@ std::shared_ptr<Mesh> wheelMesh(const Shape& s, const CarDesign& d) {
     b.transform(Mat4(1.0f));
     b.color(rim).cylinder({face - side * 0.2f, 0, 0}, {1, 0, 0}, rimR * 0.3f, 0.3f, 10, true);
   }
-  m->recalculateBounds();
-  return m;
+  return vehicles::partMesh("car wheel", std::move(m));
 }
 
-
-void stopLamps(const Shape& s, const CarDesign& d, CarGeometry& g) {
-  const RearInfo ri = rearInfo(s);
+// The lit brake lamps, each side around its own centre, and the third brake lamp.
+void stopLamps(const BodyShape& s, const CarDesign& d, CarGeometry& g) {
+  const EndFace tail = endFace(s, s.rear);
   Mesh left, right;
   MeshBuilder bl(left), br(right);
   bl.color(lampColor::STOP);
   br.color(lampColor::STOP);
   Vec3 sumL(0.0f), sumR(0.0f);
   int nL = 0, nR = 0;
-  tailLampBoxes(d, ri, s.R - 0.12f, 0.08f, [&](int side, Vec3 c, Vec3 size, bool round) {
+  tailLampBoxes(d, tail, s.rear - 0.12f, 0.08f, [&](int side, Vec3 c, Vec3 size, bool round) {
     MeshBuilder& b = side < 0 ? bl : br;
     if (round)
       b.cylinder(c, {0, 0, 1}, size.x, size.z, 14, true);
@@ -983,18 +1015,11 @@ void stopLamps(const Shape& s, const CarDesign& d, CarGeometry& g) {
   });
   g.stopLeftPos = sumL / float(std::max(nL, 1));
   g.stopRightPos = sumR / float(std::max(nR, 1));
-  recentre(left, g.stopLeftPos);
-  recentre(right, g.stopRightPos);
-  g.stopLeft = std::make_shared<Mesh>(std::move(left));
-  g.stopRight = std::make_shared<Mesh>(std::move(right));
-  g.stopLeft->name = "stop left";
-  g.stopRight->name = "stop right";
-  // The third brake light, on top of the rear glass or on the boot lid.
-  auto mid = std::make_shared<Mesh>();
-  mid->name = "stop middle";
-  MeshBuilder(*mid).color(lampColor::STOP).box({0, 0, 0}, {2.6f, 0.3f, 0.3f});
-  mid->recalculateBounds();
-  g.stopMiddle = mid;
+  vehicles::recentre(left, g.stopLeftPos);
+  vehicles::recentre(right, g.stopRightPos);
+  g.stopLeft = vehicles::partMesh("stop left", std::move(left));
+  g.stopRight = vehicles::partMesh("stop right", std::move(right));
+  g.stopMiddle = vehicles::lampBox("stop middle", lampColor::STOP, {2.6f, 0.3f, 0.3f});
 }
 
 // Soft white falloff for the light spills on the road: bright near the car (v = 0), fading
@@ -1052,69 +1077,53 @@ std::shared_ptr<eng::Texture> blobTexture() {
 
 // A flat trapezoid on the road from nearZ to farZ, facing up; v runs from near to far.
 std::shared_ptr<Mesh> spill(const char* name, float nearZ, float nearHalf, float farZ, float farHalf) {
-  auto m = std::make_shared<Mesh>();
-  m->name = name;
-  MeshBuilder(*m).quad({-nearHalf, 0, nearZ}, {-farHalf, 0, farZ}, {farHalf, 0, farZ}, {nearHalf, 0, nearZ},
-                       {0, 0}, {0, 1}, {1, 1}, {1, 0});
-  m->recalculateBounds();
-  return m;
-}
-
-std::shared_ptr<Mesh> flatQuad(const char* name, Vec3 centre, Vec2 size) {
-  auto m = std::make_shared<Mesh>();
-  m->name = name;
-  MeshBuilder(*m).plane(centre, size, 1, 1, Vec2(1.0f));
-  m->recalculateBounds();
-  return m;
-}
-
-std::shared_ptr<Mesh> lampBox(const char* name, Vec4 color, Vec3 size) {
-  auto m = std::make_shared<Mesh>();
-  m->name = name;
-  MeshBuilder(*m).color(color).box({0, 0, 0}, size);
-  m->recalculateBounds();
-  return m;
+  Mesh m;
+  MeshBuilder(m).quad({-nearHalf, 0, nearZ}, {-farHalf, 0, farZ}, {farHalf, 0, farZ}, {nearHalf, 0, nearZ}, {0, 0},
+                      {0, 1}, {1, 1}, {1, 0});
+  return vehicles::partMesh(name, std::move(m));
 }
 
 CarGeometry build(const CarDesign& d) {
-  const Shape s = shapeFor(d);
+  const BodyShape s = shapeFor(d);
   CarGeometry g;
-  Parts parts;
+  SlotMeshes parts(SLOT_COUNT);
   lowerBody(parts, s, d);
   if (s.cabin == Cabin::Closed)
     greenhouse(parts, s, d);
   else
     openCockpit(parts, s);
-  if (s.bed) pickupBed(parts, s);
-  frontDetails(parts, s, d, g);
-  rearDetails(parts, s, d, g);
-  topDetails(parts, s, d, g);
+  if (s.loadBed) pickupBed(parts, s);
+  frontEnd(parts, s, g);
+  if (d.fogLamps) fogLamps(parts, s);
+  if (d.bullBar) bullBar(parts, s);
+  rearEnd(parts, s, d, g);
+  onTop(parts, s, d, g);
   if (d.lightBar) liveryUvs(parts.mesh(SLOT_BODY), s);
-  g.body = merge(parts, "car" + d.key + " body");
-  g.wheel = wheelMesh(s, d);
+  g.body = parts.merge("car" + d.key + " body");
+  g.wheel = wheelMesh(s.wheels, d);
   stopLamps(s, d, g);
 
-  g.wheelRadius = s.r;
-  g.wheelRest = s.r * std::cos(eng::kPi / float(TYRE_SEGMENTS));
-  g.wheelWidth = s.W;
-  g.wheelX = s.wheelX;
-  g.axleFront = s.axleF;
-  g.axleRear = s.axleR;
-  g.frontZ = s.F;
-  g.rearZ = s.R;
-  g.roofY = s.cabin == Cabin::Closed ? std::max(s.roofF, s.roofR) : s.wsTopY;
+  g.wheelRadius = s.wheels.radius;
+  g.wheelRest = s.wheels.radius * std::cos(eng::kPi / float(TYRE_SEGMENTS));
+  g.wheelWidth = s.wheels.width;
+  g.wheelX = s.wheels.x;
+  g.axleFront = s.wheels.frontAxle;
+  g.axleRear = s.wheels.rearAxle;
+  g.frontZ = s.front;
+  g.rearZ = s.rear;
+  g.roofY = s.cabin == Cabin::Closed ? roofTop(s) : s.screenTopY;
 
   // The blob is opaque over its middle 72%: a little wider and longer than the car.
-  g.shadow = flatQuad("car shadow", {0, 0, 0}, {(2.0f * d.halfWidth + 1.0f) / 0.72f, (d.length + 1.0f) / 0.72f});
-  g.skid = flatQuad("skid strip", {0, 0, -0.2f}, {s.W * 0.8f, 0.4f});
+  g.shadow = vehicles::roadPatch("car shadow", {0, 0, 0}, {(2.0f * d.halfWidth + 1.0f) / 0.72f, (d.length + 1.0f) / 0.72f});
+  g.skid = vehicles::roadPatch("skid strip", {0, 0, -0.2f}, {s.wheels.width * 0.8f, 0.4f});
   g.farLights = spill("far lights", 0.0f, 5.5f, 115.0f, 24.0f);
   g.lightGround = spill("light ground", -3.0f, 8.0f, 48.0f, 19.0f);
   if (d.lightBar) {
-    g.sirenHousingLeft = lampBox("siren housing left", SIREN_RED_DIM, {3.8f, 0.7f, 1.3f});
-    g.sirenHousingRight = lampBox("siren housing right", SIREN_BLUE_DIM, {3.8f, 0.7f, 1.3f});
-    g.sirenLampRed = lampBox("siren red", SIREN_RED, {3.95f, 0.8f, 1.42f});
-    g.sirenLampBlue = lampBox("siren blue", SIREN_BLUE, {3.95f, 0.8f, 1.42f});
-    g.sirenPool = flatQuad("siren pool", {0, 0, 0}, {26.0f, 34.0f});
+    g.sirenHousingLeft = vehicles::lampBox("siren housing left", SIREN_RED_DIM, {3.8f, 0.7f, 1.3f});
+    g.sirenHousingRight = vehicles::lampBox("siren housing right", SIREN_BLUE_DIM, {3.8f, 0.7f, 1.3f});
+    g.sirenLampRed = vehicles::lampBox("siren red", SIREN_RED, {3.95f, 0.8f, 1.42f});
+    g.sirenLampBlue = vehicles::lampBox("siren blue", SIREN_BLUE, {3.95f, 0.8f, 1.42f});
+    g.sirenPool = vehicles::roadPatch("siren pool", {0, 0, 0}, {26.0f, 34.0f});
   }
   // The trigger box spans the body as built, bumpers and pipes included.
   const eng::Bounds& b = g.body->bounds;
