@@ -115,7 +115,10 @@ void MUIGame::start() {
 void MUIGame::fadeOutMenuMusic() {
   eng::GameObject* music = eng::GameObject::find("MenuMusic");
   if (!music) return;
-  runsound::fadeoutAndDestroy(soundManager, 1.0f, music->get<eng::AudioSource>(), music);
+  eng::AudioSource* source = music->get<eng::AudioSource>();
+  // With nothing to fade it, the menu music goes at once rather than play on into the run.
+  if (soundManager && source) soundManager->fadeoutAndDestroy(1.0f, source);
+  else eng::GameObject::destroy(music);
 }
 
 // Parks every panel off screen (or hidden) from where the layout shows it.
@@ -394,9 +397,9 @@ void MUIGame::PressedPause() {
 void MUIGame::PauseOpen() {
   setActive(hudPanel, false);
   setActive(buttonsPanel, true);
-  runsound::fadeOutAll(soundManager, PAUSE_FADE);
+  if (soundManager) soundManager->fadeOutAll(PAUSE_FADE);
   BackgroundFader(PAUSE_FADE, 0.0f, 1.0f, true);
-  runsound::whoosh(soundManager);
+  if (soundManager) soundManager->playGUIFuuyt();
   if (xpr && xpr->IsAdReady(0, 1, 0) && xpr->IsAdReady(0, 1, 1) && xpr->IsAdReady(0, 1, 2)) {
     setActive(moreGamesPanel, true);
     buttonsPanelOpenedWithXPR = true;
@@ -451,7 +454,7 @@ void MUIGame::PressedOptions() {
   curMenu = 1;
   setActive(optionsPanel, true);
   if (optionsSliderManager) optionsSliderManager->initSliders();
-  runsound::whoosh(soundManager);
+  if (soundManager) soundManager->playGUIFuuyt();
   slideY(optionsPanel, -PAGE_OFFSET, 0.3f, true);
   slidePauseButtonsAway(0.3f);
 }
@@ -460,17 +463,17 @@ void MUIGame::PauseClose() {
   startRoutine(resumeCountdown());
   BackgroundFader(PAUSE_FADE, 1.0f, 0.0f, false);
   if (curMenu == 1) {
-    runsound::whoosh(soundManager);
+    if (soundManager) soundManager->playGUIFuuyt();
     eng::GameObject* options = optionsPanel;
     slideY(options, PAGE_OFFSET, 0.3f, true, [options] { setActive(options, false); });
-    Saver::setSoundVolume(runsound::soundVolume());
-    Saver::setMusicVolume(runsound::musicVolume());
+    Saver::setSoundVolume(SoundManager::soundVolume);
+    Saver::setMusicVolume(SoundManager::musicVolume);
     Saver::setSteeringMode(Saver::toText(GameStateManager.controllerMode));
     Saver::setAccelerationMode(Saver::toText(GameStateManager.accelerationMode));
     eng::Screen::setSleepAllowed(false);
   }
   if (curMenu == 0) {
-    runsound::whoosh(soundManager);
+    if (soundManager) soundManager->playGUIFuuyt();
     slidePauseButtonsAway(0.3f);
   }
   curMenu = -1;
@@ -478,7 +481,7 @@ void MUIGame::PauseClose() {
 
 void MUIGame::PressedOptionsOK() {
   if (curMenu != 1) return;
-  runsound::stopAllSounds(soundManager);
+  if (soundManager) soundManager->stopAllSounds();
   PauseClose();
 }
 
@@ -496,7 +499,7 @@ eng::Routine MUIGame::resumeCountdown() {
   pauseWithAdmob();
   setActive(hudPanel, true);
   SwitchSteeringPanelTo(GameStateManager.controllerMode, GameStateManager.accelerationMode);
-  runsound::fadeInAll(soundManager, PAUSE_FADE);
+  if (soundManager) soundManager->fadeInAll(PAUSE_FADE);
   co_await eng::realSeconds(0.7);
   setCountdown(nullptr);
   exitButtonReady = true;
@@ -505,8 +508,8 @@ eng::Routine MUIGame::resumeCountdown() {
 void MUIGame::onApplicationPause(bool isPaused) {
   if (GameStateManager.gameState == GameState::RUNNING && !paused) {
     if (isPaused) PauseOpenFast();
-    runsound::stopAllSounds(soundManager);
-    runsound::stopMusic(soundManager);
+    if (soundManager) soundManager->stopAllSounds();
+    if (soundManager) soundManager->stopMusic();
   }
   if (!isPaused) eng::Screen::setSleepAllowed(false);
 }
@@ -563,12 +566,12 @@ void MUIGame::gameOverShow() {
     finalScore->gameObject().setActive(!daily);
     if (!daily) finalScore->setText(runtext::groupThousands(finalizedScore));
   }
-  runsound::fadeOutAllSounds(soundManager, 0.35f);
+  if (soundManager) soundManager->fadeOutAllSounds(0.35f);
 }
 
 void MUIGame::gameOverSlideIn(float time) {
   setActive(gameOver_Result, true);
-  runsound::whoosh(soundManager);
+  if (soundManager) soundManager->playGUIFuuyt();
   setActive(gameOver_LevelScore, true);
   slideY(gameOver_LevelScore, -PAGE_OFFSET, time, false);
   slideY(gameOver_Result, PAGE_OFFSET, time, false, [this] { setNewScore(); });
@@ -579,11 +582,11 @@ void MUIGame::TotalMoneyComplete() {
   if (GameStateManager.gameMode != GameMode::DAILY) {
     setActive(gameOver_Right_Money, true);
     setText(label_top_right_money, runtext::groupThousands(Saver::getTotalMoney()));
-    runsound::whoosh(soundManager);
+    if (soundManager) soundManager->playGUIFuuyt();
     slideX(gameOver_Right_Money, -SIDE_OFFSET, 0.2f, true, [this] {
       setActive(gameover_collider_helper, true);
       setActive(gameOver_Buttons, true);
-      runsound::whoosh(soundManager);
+      if (soundManager) soundManager->playGUIFuuyt();
       slideY(gameOver_Buttons, PAGE_OFFSET, 0.2f, true, [this] { ShowXPRAndWatchVideo(); });
     });
   }
@@ -594,7 +597,7 @@ void MUIGame::ShowXPRAndWatchVideo() {
   const bool a = xpr && xpr->IsAdReady(0, 1, 0);
   const bool b = rewardedVideo && rewardedVideo->isReady();
   reward_watch = std::min(totalMoney, 3000);
-  if (a || b) runsound::whoosh(soundManager);
+  if (a || b) if (soundManager) soundManager->playGUIFuuyt();
   if (a) {
     setActive(gameover_xpr, true);
     slideX(gameover_xpr, DIALOG_OFFSET, 0.2f, true);

@@ -263,7 +263,7 @@ TEST_F(RunFlowTest, OptionsPageSavesTheSettingsOnClose) {
 
   // Unmuting brings the music back to where it was.
   sliders->musicCheckBox->setValue(true);
-  EXPECT_GT(runsound::musicVolume(), 0.0f);
+  EXPECT_GT(SoundManager::musicVolume, 0.0f);
 }
 
 TEST_F(RunFlowTest, CrashEndsTheEndlessRunAndBanksIt) {

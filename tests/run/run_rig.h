@@ -97,8 +97,8 @@ class RunRig : public ::testing::Test {
   static constexpr double kStep = 0.02;  // one frame, one physics step
 
   RunRig() {
-    savedSound_ = runsound::soundVolume();
-    savedMusic_ = runsound::musicVolume();
+    savedSound_ = SoundManager::soundVolume;
+    savedMusic_ = SoundManager::musicVolume;
     previous_ = &eng::Prefs::get();
     eng::Prefs::set(&store);
     fresh();
@@ -111,8 +111,8 @@ class RunRig : public ::testing::Test {
     eng::Prefs::set(previous_);
     resetGameRegistry();
     // The volumes are process-wide: put back what the options tests changed.
-    runsound::setSoundVolume<SoundManager>(nullptr, savedSound_);
-    runsound::setMusicVolume<SoundManager>(nullptr, savedMusic_);
+    SoundManager::soundVolume = savedSound_;
+    SoundManager::musicVolume = savedMusic_;
   }
 
   // A new engine, registry and store: each case of a table runs on its own.
