@@ -367,11 +367,16 @@ class MUIGame : public eng::Component,
   void setFaderDepth(int depth);
   bool faderOn() const;
   void setCountdown(const char* text);
+  void endCountIns();
+  void holdStart();
   bool pauseGateOpen() const;
   void fadeOutMenuMusic();
 
   float comboShownX_ = 0.0f, oppositeShownX_ = 0.0f, topSpeedShownX_ = 0.0f;
-  float buttonsParkedY_ = 0.0f;
+  float buttonsParkedY_ = 0.0f, moreGamesParkedY_ = 0.0f, optionsParkedY_ = 0.0f;
+  eng::RoutineHandle countdownRoutine_, resumeRoutine_;
+  bool countingIn_ = false;  // the opening count-in is past the warm-up and before its GO!
+  bool startHeld_ = false;   // the window went away before GO!: the run waits behind the pause page
   ControllerMode shownControllerMode_ = ControllerMode::TILT;
   struct WowMotion {
     bool moving = false;

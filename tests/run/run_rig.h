@@ -92,6 +92,15 @@ class FakeVideo : public RewardedVideoService {
   }
 };
 
+// Cross-promotion adverts that are ready when told; counts the banner refreshes.
+class FakeXpr : public CrossPromoLink {
+ public:
+  bool ready = true;
+  int refreshes = 0;
+  bool IsAdReady(int, int, int) override { return ready; }
+  void RefreshBanners(int, int, bool) override { ++refreshes; }
+};
+
 class RunRig : public ::testing::Test {
  protected:
   static constexpr double kStep = 0.02;  // one frame, one physics step
@@ -119,6 +128,7 @@ class RunRig : public ::testing::Test {
   void fresh() {
     engine_.reset();
     video = FakeVideo();
+    xpr = FakeXpr();
     resetGameRegistry();
     store.clear();
     Globals.trafficWarmedUp = true;
@@ -138,7 +148,8 @@ class RunRig : public ::testing::Test {
 
   // Builds the scene with the registry's mode as the test set it; the controller starts in
   // the first frame. `withVideo`: the fake video service instead of the HUD's own.
-  void build(bool withVideo = false) {
+  // `withXpr`: the fake cross-promotion, so the pause opens with its panel while it is ready.
+  void build(bool withVideo = false, bool withXpr = false) {
     eng::Scene& scene = this->scene();
     scene.beginBuild();
     eng::GameObject* root = scene.create("car");
@@ -152,13 +163,14 @@ class RunRig : public ::testing::Test {
     spawner->setEnabled(false);  // no pool: only its cap matters here
     mui = scenes::buildRunHud(scene);
     if (withVideo) mui->rewardedVideo = &video;
+    if (withXpr) mui->xpr = &xpr;
     scene.endBuild();
     frames(1);
   }
 
   // Builds and counts in: frames until the countdown's "GO!".
-  void startRun(bool withVideo = false) {
-    build(withVideo);
+  void startRun(bool withVideo = false, bool withXpr = false) {
+    build(withVideo, withXpr);
     for (int i = 0; i < 500 && GameStateManager.gameState != GameState::RUNNING; ++i) frames(1);
     ASSERT_EQ(GameStateManager.gameState, GameState::RUNNING);
   }
@@ -189,6 +201,7 @@ class RunRig : public ::testing::Test {
   CountingStore store;
   FeedInput input;
   FakeVideo video;  // outlives the engine: the controller unsubscribes when its scene goes
+  FakeXpr xpr;
   eng::GameObject* body = nullptr;
   CarMover* car = nullptr;
   RandomCarSpawner* spawner = nullptr;
