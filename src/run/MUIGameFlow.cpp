@@ -356,6 +356,9 @@ void MUIGame::BackgroundFader(float time, float from, float to, bool fadeInOut) 
     o->setActive(true);
     fader->setEnabled(true);
   }
+  // Only a fader that covers or darkens the screen takes touches: one that fades out lets
+  // them through at once, so the pedals work from the start of the run's opening fade.
+  fader->raycastTarget = to >= from;
   eng::TweenParams p;
   p.time = time;
   p.realTime = !fadeInOut;
@@ -454,6 +457,7 @@ void MUIGame::PauseOpenFast() {
     sprite_black_fader->gameObject().setActive(true);
     sprite_black_fader->setEnabled(true);
     sprite_black_fader->color = {0.0f, 0.0f, 0.0f, 1.0f};
+    sprite_black_fader->raycastTarget = true;
   }
   setActive(hudPanel, false);
   curMenu = 0;

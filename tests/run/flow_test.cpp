@@ -7,6 +7,7 @@
 
 #include "car/HudButtons.h"
 #include "platform/core/App.h"
+#include "platform/ui/UIRoot.h"
 #include "run/HUDManagerNoUI.h"
 #include "run/OptionsSliderManager.h"
 #include "run_rig.h"
@@ -284,6 +285,68 @@ TEST_F(RunFlowTest, FocusLossNeverStartsOrResumesTheRunInTheBackground) {
       EXPECT_NEAR(y(mui->buttonsPanel), parkedButtonsY() - 880.0f, 0.01f);
     }
   }
+}
+
+// The black fader blocks touches while it covers the screen or darkens it, and lets them
+// through as soon as it starts to fade out.
+TEST_F(RunFlowTest, FaderTakesTouchesOnlyWhileItDoesNotFadeOut) {
+  struct Case {
+    const char* moment;
+    std::function<void()> reach;
+    bool blocks;
+  };
+  const Case cases[] = {
+      {"GO! (the opening fade has 0.3 s to go)", [] {}, false},
+      {"pause fading in",
+       [this] {
+         mui->PressedPause();
+         frames(3);
+       },
+       true},
+      {"focus-loss pause", [this] { engine().setFocus(false); }, true},
+      {"pause fading out",
+       [this] {
+         mui->PressedPause();
+         seconds(0.4);
+         mui->PressedPause();
+         frames(3);
+       },
+       false},
+      {"game over fading in",
+       [this] {
+         seconds(1.0);  // the opening fade is over
+         GameStateManager.gameState = GameState::FINISHED;
+         mui->playGameOverScreen();
+         frames(3);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    fresh();
+    Saver::setSteeringMode("TOUCH");
+    Saver::setAccelerationMode("MANUAL");
+    startRun();
+    c.reach();
+    ASSERT_TRUE(active(&mui->sprite_black_fader->gameObject()));
+    ASSERT_GT(mui->sprite_black_fader->color.a, 0.0f);
+    const eng::Widget* gas = mui->touchGasBrakePanel->findChild("button_gas")->get<eng::Button>();
+    eng::Widget* top = mui->gameObject().get<eng::UIRoot>()->widgetAt(gas->worldRect().center());
+    EXPECT_EQ(top == mui->sprite_black_fader, c.blocks);
+  }
+}
+
+// At GO! the pedals answer the first touch, while the opening fade is still on screen.
+TEST_F(RunFlowTest, PedalsWorkFromGo) {
+  Saver::setSteeringMode("TOUCH");
+  Saver::setAccelerationMode("MANUAL");
+  startRun();
+  ASSERT_GT(mui->sprite_black_fader->color.a, 0.0f) << "the fade is still running";
+  const eng::Vec2 at = screenPointOf(*mui->touchGasBrakePanel->findChild("button_gas")->get<eng::Button>());
+  touchDown(at);
+  EXPECT_TRUE(car->gasPressed);
+  touchUp(at);
+  EXPECT_FALSE(car->gasPressed);
 }
 
 TEST_F(RunFlowTest, PauseButtonInTimedModesWaitsForASecondOfRunning) {

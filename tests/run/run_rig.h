@@ -24,6 +24,7 @@
 #include "platform/core/Time.h"
 #include "platform/prefs/MemoryPrefStore.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/Widgets.h"
 #include "run/MUIGame.h"
 #include "traffic/RandomCarSpawner.h"
@@ -192,6 +193,22 @@ class RunRig : public ::testing::Test {
     input.next.push_back([] { eng::Input::keyDown(eng::Key::Back); });
     frames(1);
     input.next.push_back([] { eng::Input::keyUp(eng::Key::Back); });
+  }
+
+  // The screen point (pixels from the bottom left, as touches come) of a widget's centre.
+  static eng::Vec2 screenPointOf(const eng::Widget& w) {
+    const eng::UiViewport vp = eng::UIRoot::viewport();
+    const eng::Vec2 win = vp.virtualToWindow(w.worldRect().center());
+    return {win.x, vp.height - win.y};
+  }
+  // A finger goes down (or up) at the point in the next frame.
+  void touchDown(eng::Vec2 at, int finger = 1) {
+    input.next.push_back([=] { eng::Input::touchDown(finger, at); });
+    frames(1);
+  }
+  void touchUp(eng::Vec2 at, int finger = 1) {
+    input.next.push_back([=] { eng::Input::touchUp(finger, at); });
+    frames(1);
   }
 
   static bool active(const eng::GameObject* o) { return o && o->activeInHierarchy(); }
