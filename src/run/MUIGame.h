@@ -11,6 +11,11 @@
 // screens, the resume countdown and the tally follow real time, so they run while the game is
 // frozen (time scale eng::Time::kPausedScale).
 //
+// Focus: a run never starts or goes on while the window is away. Losing the focus while
+// running, during the opening count-in or during the resume count-in brings the pause page up
+// at once with the game frozen; the run starts or resumes at the GO! of the count-in that
+// closing the page begins.
+//
 // The widgets are built by scenes::buildRunHud, which sets the scene references below.
 #pragma once
 
@@ -298,6 +303,8 @@ class MUIGame : public eng::Component,
   void PressedAccelerationType();
   void PressedPause();
   void PauseOpen();
+  // The pause page at once, every pause panel in its place and the game frozen (the window
+  // went away).
   void PauseOpenFast();
   void PauseClose();
   void PressedOptions();
