@@ -8,7 +8,6 @@
 #include "platform/core/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
-#include "run/MUIGame.h"
 
 
 void HUDManagerNoUI::start() {
@@ -17,8 +16,12 @@ void HUDManagerNoUI::start() {
   eng::Screen::setSleepAllowed(GameStateManager.accelerationMode != AccelerationMode::AUTO);
   if (!carMover)
     if (eng::GameObject* body = eng::GameObject::findWithTag("vcontroller")) carMover = body->get<CarMover>();
-  if (eng::GameObject* music = eng::GameObject::find("MenuMusic"))
-    runsound::fadeoutAndDestroy(soundManager, 2.0f, music->get<eng::AudioSource>(), music);
+  if (eng::GameObject* music = eng::GameObject::find("MenuMusic")) {
+    eng::AudioSource* source = music->get<eng::AudioSource>();
+    // With nothing to fade it, the menu music goes at once rather than play on into the run.
+    if (soundManager && source) soundManager->fadeoutAndDestroy(2.0f, source);
+    else eng::GameObject::destroy(music);
+  }
   GameStateManager.gameState = GameState::STARTING;
   GameStateManager.gameState = GameState::RUNNING;
 
@@ -42,7 +45,7 @@ void HUDManagerNoUI::update() {
 eng::Routine HUDManagerNoUI::finishRun() {
   co_await eng::seconds(0.9);
   Saver::setTimesPlayed(1);
-  runsound::fadeOutAllSounds(soundManager, 0.35f);
+  if (soundManager) soundManager->fadeOutAllSounds(0.35f);
 }
 
 void HUDManagerNoUI::gasPressed(bool pressed) {

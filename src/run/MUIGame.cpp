@@ -51,18 +51,6 @@ int roundHalfEven(float value) {
   return static_cast<int>(std::nearbyint(value));
 }
 
-namespace runsound {
-Volumes& fallbackVolumes() {
-  static Volumes v = [] {
-    Volumes saved;
-    saved.sound = Saver::getSoundVolume();
-    saved.music = Saver::getMusicVolume();
-    return saved;
-  }();
-  return v;
-}
-}  // namespace runsound
-
 namespace {
 
 // trunc(x * 100) / 100: the tally pays for whole hundredths.
@@ -494,7 +482,7 @@ eng::Routine MUIGame::countRow(eng::GameObject* row, eng::Label* earned, int amo
     co_await eng::realSeconds(0.2);
     co_return;
   }
-  runsound::coinStart(soundManager);
+  if (soundManager) soundManager->playGUICoin();
   const float from = static_cast<float>(2 * before);
   const float to = blendToTotal ? static_cast<float>(totalMoney) : static_cast<float>(2 * (before + amount));
   auto show = [&](float f) {
@@ -509,12 +497,12 @@ eng::Routine MUIGame::countRow(eng::GameObject* row, eng::Label* earned, int amo
     elapsed += eng::Time::unscaledDeltaTime();
   }
   show(1.0f);  // a slow last frame must not leave the row short
-  runsound::coinStop(soundManager);
+  if (soundManager) soundManager->stopGUICoin();
   if (!blendToTotal) co_await eng::realSeconds(0.3);
 }
 
 eng::Routine MUIGame::countNoCrashBonus(int before) {
-  runsound::coinStart(soundManager);
+  if (soundManager) soundManager->playGUICoin();
   const float bonus = MONEY_NO_CRASH_BONUS;
   const float from = static_cast<float>(2 * before);
   const float to = static_cast<float>(totalMoney);
@@ -529,7 +517,7 @@ eng::Routine MUIGame::countNoCrashBonus(int before) {
     elapsed += eng::Time::unscaledDeltaTime();
   }
   show(1.0f);
-  runsound::coinStop(soundManager);
+  if (soundManager) soundManager->stopGUICoin();
 }
 
 void MUIGame::resetRunStats() {

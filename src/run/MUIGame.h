@@ -11,13 +11,17 @@
 // screens, the resume countdown and the tally follow real time, so they run while the game is
 // frozen (time scale eng::Time::kPausedScale).
 //
+// Focus: a run never starts or goes on while the window is away. Losing the focus while
+// running, during the opening count-in or during the resume count-in brings the pause page up
+// at once with the game frozen; the run starts or resumes at the GO! of the count-in that
+// closing the page begins.
+//
 // The widgets are built by scenes::buildRunHud, which sets the scene references below.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <string>
-#include <type_traits>
 
 #include "audio/SoundManager.h"
 #include "car/CarLinks.h"
@@ -299,6 +303,8 @@ class MUIGame : public eng::Component,
   void PressedAccelerationType();
   void PressedPause();
   void PauseOpen();
+  // The pause page at once, every pause panel in its place and the game frozen (the window
+  // went away).
   void PauseOpenFast();
   void PauseClose();
   void PressedOptions();
@@ -368,11 +374,16 @@ class MUIGame : public eng::Component,
   void setFaderDepth(int depth);
   bool faderOn() const;
   void setCountdown(const char* text);
+  void endCountIns();
+  void holdStart();
   bool pauseGateOpen() const;
   void fadeOutMenuMusic();
 
   float comboShownX_ = 0.0f, oppositeShownX_ = 0.0f, topSpeedShownX_ = 0.0f;
-  float buttonsParkedY_ = 0.0f;
+  float buttonsParkedY_ = 0.0f, moreGamesParkedY_ = 0.0f, optionsParkedY_ = 0.0f;
+  eng::RoutineHandle countdownRoutine_, resumeRoutine_;
+  bool countingIn_ = false;  // the opening count-in is past the warm-up and before its GO!
+  bool startHeld_ = false;   // the window went away before GO!: the run waits behind the pause page
   ControllerMode shownControllerMode_ = ControllerMode::TILT;
   struct WowMotion {
     bool moving = false;
@@ -388,108 +399,3 @@ class MUIGame : public eng::Component,
   PoliceState lastPoliceState_ = PoliceState::IDLE;
   bool subscribed_ = false;
 };
-
-// The sound manager's operations that the run screens use, called only once the sound
-// manager has them (it gains its operations in its own part of the game); until then each
-// call here is skipped and the screens run on silently.
-namespace runsound {
-template <class SM>
-void whoosh(SM* sm) {
-  if constexpr (requires { sm->playGUIFuuyt(); })
-    if (sm) sm->playGUIFuuyt();
-}
-template <class SM>
-void coinStart(SM* sm) {
-  if constexpr (requires { sm->playGUICoin(); })
-    if (sm) sm->playGUICoin();
-}
-template <class SM>
-void coinStop(SM* sm) {
-  if constexpr (requires { sm->stopGUICoin(); })
-    if (sm) sm->stopGUICoin();
-}
-template <class SM>
-void fadeOutAll(SM* sm, float t) {
-  if constexpr (requires { sm->fadeOutAll(t); })
-    if (sm) sm->fadeOutAll(t);
-}
-template <class SM>
-void fadeInAll(SM* sm, float t) {
-  if constexpr (requires { sm->fadeInAll(t); })
-    if (sm) sm->fadeInAll(t);
-}
-template <class SM>
-void fadeOutAllSounds(SM* sm, float t) {
-  if constexpr (requires { sm->fadeOutAllSounds(t); })
-    if (sm) sm->fadeOutAllSounds(t);
-}
-template <class SM>
-void stopAllSounds(SM* sm) {
-  if constexpr (requires { sm->stopAllSounds(); })
-    if (sm) sm->stopAllSounds();
-}
-template <class SM>
-void stopMusic(SM* sm) {
-  if constexpr (requires { sm->stopMusic(); })
-    if (sm) sm->stopMusic();
-}
-// Fades the source out and destroys its object; without that operation the object goes at
-// once, so menu music never plays on into a run.
-template <class SM>
-void fadeoutAndDestroy(SM* sm, float t, eng::AudioSource* source, eng::GameObject* owner) {
-  if constexpr (requires { sm->fadeoutAndDestroy(t, source); }) {
-    if (sm && source) {
-      sm->fadeoutAndDestroy(t, source);
-      return;
-    }
-  }
-  if (owner) eng::GameObject::destroy(owner);
-}
-
-// The process-wide volumes: the sound manager's own once it keeps them, else a copy here
-// that is read from the saved settings on first use.
-struct Volumes {
-  float sound = 1.0f;
-  float music = 1.0f;
-};
-Volumes& fallbackVolumes();
-template <class SM>
-constexpr bool hasStaticVolumes() {
-  if constexpr (requires { &SM::soundVolume; &SM::musicVolume; })
-    return std::is_same_v<decltype(&SM::soundVolume), float*> && std::is_same_v<decltype(&SM::musicVolume), float*>;
-  else
-    return false;
-}
-template <class SM = SoundManager>
-float soundVolume() {
-  if constexpr (hasStaticVolumes<SM>()) return SM::soundVolume;
-  else return fallbackVolumes().sound;
-}
-template <class SM = SoundManager>
-float musicVolume() {
-  if constexpr (hasStaticVolumes<SM>()) return SM::musicVolume;
-  else return fallbackVolumes().music;
-}
-template <class SM>
-void setSoundVolume(SM* sm, float v) {
-  if constexpr (requires { sm->setSoundVolume(v); }) {
-    if (sm) {
-      sm->setSoundVolume(v);
-      return;
-    }
-  }
-  if constexpr (hasStaticVolumes<SM>()) SM::soundVolume = v;
-  else fallbackVolumes().sound = v;
-}
-template <class SM>
-void setMusicVolume(SM* sm, float v) {
-  if constexpr (requires { sm->setMusicVolume(v); }) {
-    if (sm) {
-      sm->setMusicVolume(v);
-      return;
-    }
-  }
-  if constexpr (hasStaticVolumes<SM>()) SM::musicVolume = v;
-  else fallbackVolumes().music = v;
-}
-}  // namespace runsound

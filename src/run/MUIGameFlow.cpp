@@ -99,7 +99,7 @@ void MUIGame::start() {
     wowDouble->transform().setLocalPosition({5000.0f, 0.0f, 0.0f});
     wowDouble->setText("+2000");
   }
-  startRoutine(countdown());
+  countdownRoutine_ = startRoutine(countdown());
 
   // An unknown saved steering text keeps the mode the registry has.
   const ControllerMode steering = Saver::steeringModeFromText(Saver::getSteeringMode()).value_or(GameStateManager.controllerMode);
@@ -115,7 +115,10 @@ void MUIGame::start() {
 void MUIGame::fadeOutMenuMusic() {
   eng::GameObject* music = eng::GameObject::find("MenuMusic");
   if (!music) return;
-  runsound::fadeoutAndDestroy(soundManager, 1.0f, music->get<eng::AudioSource>(), music);
+  eng::AudioSource* source = music->get<eng::AudioSource>();
+  // With nothing to fade it, the menu music goes at once rather than play on into the run.
+  if (soundManager && source) soundManager->fadeoutAndDestroy(1.0f, source);
+  else eng::GameObject::destroy(music);
 }
 
 // Parks every panel off screen (or hidden) from where the layout shows it.
@@ -133,7 +136,9 @@ void MUIGame::layOutStart() {
   moveBy(buttonsPanel, {0, DIALOG_OFFSET, 0});
   if (buttonsPanel) buttonsParkedY_ = buttonsPanel->transform().localPosition().y;
   moveBy(moreGamesPanel, {0, -DIALOG_OFFSET, 0});
+  if (moreGamesPanel) moreGamesParkedY_ = moreGamesPanel->transform().localPosition().y;
   moveBy(optionsPanel, {0, PAGE_OFFSET, 0});
+  if (optionsPanel) optionsParkedY_ = optionsPanel->transform().localPosition().y;
   moveBy(gameOver_Result, {0, -PAGE_OFFSET, 0});
   moveBy(gameOver_LevelScore, {0, PAGE_OFFSET, 0});
   moveBy(gameOver_Buttons, {0, -PAGE_OFFSET, 0});
@@ -170,6 +175,12 @@ eng::Routine MUIGame::countdown() {
   // The scenery warm-up moves road pieces beside the car for a frame each: keep that behind
   // the black screen.
   while (warmUpGraphics && warmUpGraphics->warmingUp()) co_await eng::nextFrame();
+  // The window went away during the warm-up: the count-in waits behind the pause page.
+  if (!eng::Application::isFocused()) {
+    holdStart();
+    co_return;
+  }
+  countingIn_ = true;
   BackgroundFader(2.0f, 1.0f, 0.0f, false);
   co_await eng::seconds(0.2);
   setCountdown("3");
@@ -179,6 +190,7 @@ eng::Routine MUIGame::countdown() {
   setCountdown("1");
   co_await eng::seconds(0.5);
   setCountdown("GO!");
+  countingIn_ = false;
   GameStateManager.gameState = GameState::RUNNING;
   setActive(hudPanel, true);
   co_await eng::seconds(0.7);
@@ -192,7 +204,9 @@ void MUIGame::update() {
   // the pedals stay as the keys hold them.
   if (GameStateManager.controllerMode != shownControllerMode_) showSteeringPanels(GameStateManager.controllerMode, GameStateManager.accelerationMode);
   const GameState state = GameStateManager.gameState;
-  if ((state == GameState::RUNNING || state == GameState::FINISHED) && eng::Input::getKeyDown(eng::Key::Back)) {
+  // A start held behind the pause page takes the key like a running run's pause.
+  if ((state == GameState::RUNNING || state == GameState::FINISHED || startHeld_) &&
+      eng::Input::getKeyDown(eng::Key::Back)) {
     if (!closeDialogCallback.empty()) {
       const std::string method = std::exchange(closeDialogCallback, std::string());
       callNamed(method);
@@ -342,6 +356,9 @@ void MUIGame::BackgroundFader(float time, float from, float to, bool fadeInOut) 
     o->setActive(true);
     fader->setEnabled(true);
   }
+  // Only a fader that covers or darkens the screen takes touches: one that fades out lets
+  // them through at once, so the pedals work from the start of the run's opening fade.
+  fader->raycastTarget = to >= from;
   eng::TweenParams p;
   p.time = time;
   p.realTime = !fadeInOut;
@@ -394,9 +411,9 @@ void MUIGame::PressedPause() {
 void MUIGame::PauseOpen() {
   setActive(hudPanel, false);
   setActive(buttonsPanel, true);
-  runsound::fadeOutAll(soundManager, PAUSE_FADE);
+  if (soundManager) soundManager->fadeOutAll(PAUSE_FADE);
   BackgroundFader(PAUSE_FADE, 0.0f, 1.0f, true);
-  runsound::whoosh(soundManager);
+  if (soundManager) soundManager->playGUIFuuyt();
   if (xpr && xpr->IsAdReady(0, 1, 0) && xpr->IsAdReady(0, 1, 1) && xpr->IsAdReady(0, 1, 2)) {
     setActive(moreGamesPanel, true);
     buttonsPanelOpenedWithXPR = true;
@@ -410,24 +427,74 @@ void MUIGame::PauseOpen() {
 }
 
 void MUIGame::PauseOpenFast() {
+  endCountIns();
   buttonsPanelOpenedWithXPR = false;
+  // At once: slides under way are dropped (a pause slide with its pause toggle) and every
+  // pause panel is put where the page without the cross-promotion has it.
   if (buttonsPanel) {
-    // At once: a slide that was under way is dropped together with its pause toggle.
     scene().tweens().cancelAll(buttonsPanel);
     buttonsPanel->setActive(true);
     eng::Vec3 p = buttonsPanel->transform().localPosition();
     p.y = buttonsParkedY_ - PAUSE_BUTTONS_ALONE;
     buttonsPanel->transform().setLocalPosition(p);
   }
+  if (moreGamesPanel) {
+    scene().tweens().cancelAll(moreGamesPanel);
+    eng::Vec3 p = moreGamesPanel->transform().localPosition();
+    p.y = moreGamesParkedY_;
+    moreGamesPanel->transform().setLocalPosition(p);
+    if (moreGamesPanel->activeSelf()) deactivateMoreGames();
+  }
+  if (optionsPanel) {
+    scene().tweens().cancelAll(optionsPanel);
+    optionsPanel->setActive(false);
+    eng::Vec3 p = optionsPanel->transform().localPosition();
+    p.y = optionsParkedY_;
+    optionsPanel->transform().setLocalPosition(p);
+  }
   if (sprite_black_fader) {
     scene().tweens().cancelAll(&sprite_black_fader->gameObject());
     sprite_black_fader->gameObject().setActive(true);
     sprite_black_fader->setEnabled(true);
     sprite_black_fader->color = {0.0f, 0.0f, 0.0f, 1.0f};
+    sprite_black_fader->raycastTarget = true;
   }
   setActive(hudPanel, false);
   curMenu = 0;
-  pauseWithAdmob();
+  // Frozen at once; a resume count-in that was cut off leaves the game frozen as it was.
+  if (!paused) pauseWithAdmob();
+  else exitButtonReady = true;
+}
+
+// Stops a count-in that is running: the resume count-in, or the tail of the opening one
+// after its GO!. Whatever the count-in still had to do for a started run is done here.
+void MUIGame::endCountIns() {
+  bool stopped = false;
+  if (routineRunning(resumeRoutine_)) {
+    stopRoutine(resumeRoutine_);
+    stopped = true;
+  }
+  if (GameStateManager.gameState == GameState::RUNNING && routineRunning(countdownRoutine_)) {
+    stopRoutine(countdownRoutine_);
+    stopped = true;
+  }
+  if (!stopped) return;
+  setCountdown(nullptr);
+  if (GameStateManager.gameState == GameState::RUNNING) Globals.canHideFlares = true;
+}
+
+// The window is away before the run has started: instead of counting in unattended, the run
+// waits frozen behind the pause page, and closing the page counts it in (the resume count-in,
+// whose GO! starts the run).
+void MUIGame::holdStart() {
+  countingIn_ = false;
+  startHeld_ = true;
+  setCountdown(nullptr);
+  PauseOpenFast();
+  if (soundManager) {
+    soundManager->stopAllSounds();
+    soundManager->stopMusic();
+  }
 }
 
 void MUIGame::deactivateMoreGames() {
@@ -451,26 +518,28 @@ void MUIGame::PressedOptions() {
   curMenu = 1;
   setActive(optionsPanel, true);
   if (optionsSliderManager) optionsSliderManager->initSliders();
-  runsound::whoosh(soundManager);
+  if (soundManager) soundManager->playGUIFuuyt();
   slideY(optionsPanel, -PAGE_OFFSET, 0.3f, true);
   slidePauseButtonsAway(0.3f);
 }
 
 void MUIGame::PauseClose() {
-  startRoutine(resumeCountdown());
+  // A resume count-in still finishing (its GO! shown) gives way to the new one.
+  if (routineRunning(resumeRoutine_)) stopRoutine(resumeRoutine_);
+  resumeRoutine_ = startRoutine(resumeCountdown());
   BackgroundFader(PAUSE_FADE, 1.0f, 0.0f, false);
   if (curMenu == 1) {
-    runsound::whoosh(soundManager);
+    if (soundManager) soundManager->playGUIFuuyt();
     eng::GameObject* options = optionsPanel;
     slideY(options, PAGE_OFFSET, 0.3f, true, [options] { setActive(options, false); });
-    Saver::setSoundVolume(runsound::soundVolume());
-    Saver::setMusicVolume(runsound::musicVolume());
+    Saver::setSoundVolume(SoundManager::soundVolume);
+    Saver::setMusicVolume(SoundManager::musicVolume);
     Saver::setSteeringMode(Saver::toText(GameStateManager.controllerMode));
     Saver::setAccelerationMode(Saver::toText(GameStateManager.accelerationMode));
     eng::Screen::setSleepAllowed(false);
   }
   if (curMenu == 0) {
-    runsound::whoosh(soundManager);
+    if (soundManager) soundManager->playGUIFuuyt();
     slidePauseButtonsAway(0.3f);
   }
   curMenu = -1;
@@ -478,7 +547,7 @@ void MUIGame::PauseClose() {
 
 void MUIGame::PressedOptionsOK() {
   if (curMenu != 1) return;
-  runsound::stopAllSounds(soundManager);
+  if (soundManager) soundManager->stopAllSounds();
   PauseClose();
 }
 
@@ -494,19 +563,36 @@ eng::Routine MUIGame::resumeCountdown() {
   co_await eng::realSeconds(0.5);
   setCountdown("GO!");
   pauseWithAdmob();
+  // A start held behind the pause page begins here.
+  const bool starts = std::exchange(startHeld_, false);
+  if (starts) GameStateManager.gameState = GameState::RUNNING;
   setActive(hudPanel, true);
   SwitchSteeringPanelTo(GameStateManager.controllerMode, GameStateManager.accelerationMode);
-  runsound::fadeInAll(soundManager, PAUSE_FADE);
+  if (soundManager) soundManager->fadeInAll(PAUSE_FADE);
   co_await eng::realSeconds(0.7);
   setCountdown(nullptr);
   exitButtonReady = true;
+  if (starts) Globals.canHideFlares = true;
 }
 
 void MUIGame::onApplicationPause(bool isPaused) {
-  if (GameStateManager.gameState == GameState::RUNNING && !paused) {
+  const GameState state = GameStateManager.gameState;
+  if (isPaused) {
+    // Neither the opening count-in nor the resume count-in may reach its GO! while the window
+    // is away: the run would drive on unattended.
+    if (state == GameState::STARTING && countingIn_) {
+      stopRoutine(countdownRoutine_);
+      holdStart();
+    } else if (state == GameState::RUNNING && paused && routineRunning(resumeRoutine_)) {
+      PauseOpenFast();
+    }
+  }
+  if (state == GameState::RUNNING && !paused) {
     if (isPaused) PauseOpenFast();
-    runsound::stopAllSounds(soundManager);
-    runsound::stopMusic(soundManager);
+    if (soundManager) {
+      soundManager->stopAllSounds();
+      soundManager->stopMusic();
+    }
   }
   if (!isPaused) eng::Screen::setSleepAllowed(false);
 }
@@ -563,12 +649,12 @@ void MUIGame::gameOverShow() {
     finalScore->gameObject().setActive(!daily);
     if (!daily) finalScore->setText(runtext::groupThousands(finalizedScore));
   }
-  runsound::fadeOutAllSounds(soundManager, 0.35f);
+  if (soundManager) soundManager->fadeOutAllSounds(0.35f);
 }
 
 void MUIGame::gameOverSlideIn(float time) {
   setActive(gameOver_Result, true);
-  runsound::whoosh(soundManager);
+  if (soundManager) soundManager->playGUIFuuyt();
   setActive(gameOver_LevelScore, true);
   slideY(gameOver_LevelScore, -PAGE_OFFSET, time, false);
   slideY(gameOver_Result, PAGE_OFFSET, time, false, [this] { setNewScore(); });
@@ -579,11 +665,11 @@ void MUIGame::TotalMoneyComplete() {
   if (GameStateManager.gameMode != GameMode::DAILY) {
     setActive(gameOver_Right_Money, true);
     setText(label_top_right_money, runtext::groupThousands(Saver::getTotalMoney()));
-    runsound::whoosh(soundManager);
+    if (soundManager) soundManager->playGUIFuuyt();
     slideX(gameOver_Right_Money, -SIDE_OFFSET, 0.2f, true, [this] {
       setActive(gameover_collider_helper, true);
       setActive(gameOver_Buttons, true);
-      runsound::whoosh(soundManager);
+      if (soundManager) soundManager->playGUIFuuyt();
       slideY(gameOver_Buttons, PAGE_OFFSET, 0.2f, true, [this] { ShowXPRAndWatchVideo(); });
     });
   }
@@ -594,7 +680,7 @@ void MUIGame::ShowXPRAndWatchVideo() {
   const bool a = xpr && xpr->IsAdReady(0, 1, 0);
   const bool b = rewardedVideo && rewardedVideo->isReady();
   reward_watch = std::min(totalMoney, 3000);
-  if (a || b) runsound::whoosh(soundManager);
+  if (a || b) if (soundManager) soundManager->playGUIFuuyt();
   if (a) {
     setActive(gameover_xpr, true);
     slideX(gameover_xpr, DIALOG_OFFSET, 0.2f, true);

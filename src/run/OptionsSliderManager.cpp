@@ -3,7 +3,21 @@
 #include "audio/SoundManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Widgets.h"
-#include "run/MUIGame.h"
+
+namespace {
+
+// The volumes are process-wide: without a sound manager in the scene only the value changes.
+void setSoundVolume(SoundManager* sm, float v) {
+  if (sm) sm->setSoundVolume(v);
+  else SoundManager::soundVolume = v;
+}
+
+void setMusicVolume(SoundManager* sm, float v) {
+  if (sm) sm->setMusicVolume(v);
+  else SoundManager::musicVolume = v;
+}
+
+}  // namespace
 
 void OptionsSliderManager::awake() {
   if (!soundManager)
@@ -40,8 +54,8 @@ void OptionsSliderManager::paintFill(eng::Sprite* fill, float value) {
 }
 
 void OptionsSliderManager::initSliders() {
-  const float sound = runsound::soundVolume();
-  const float music = runsound::musicVolume();
+  const float sound = SoundManager::soundVolume;
+  const float music = SoundManager::musicVolume;
   if (soundSlider) {
     soundSlider->setValue(sound, false);
     soundSlider->gameObject().setActive(sound > 0.0f);
@@ -61,14 +75,14 @@ void OptionsSliderManager::initSliders() {
 void OptionsSliderManager::SoundSliderChanged() {
   if (!musicInitialized || !soundSlider) return;
   const float v = soundSlider->value();
-  runsound::setSoundVolume(soundManager, v);
+  setSoundVolume(soundManager, v);
   paintFill(soundSliderForeground, v);
 }
 
 void OptionsSliderManager::MusicSliderChanged() {
   if (!musicInitialized || !musicSlider) return;
   const float v = musicSlider->value();
-  runsound::setMusicVolume(soundManager, v);
+  setMusicVolume(soundManager, v);
   paintFill(musicSliderForeground, v);
 }
 
@@ -81,11 +95,11 @@ void OptionsSliderManager::SfxActivated() {
       soundSlider->setValue(v, false);
     }
     paintFill(soundSliderForeground, v);
-    runsound::setSoundVolume(soundManager, v);
+    setSoundVolume(soundManager, v);
   } else {
     if (soundSlider) soundSlider->gameObject().setActive(false);
-    lastSoundVolume = runsound::soundVolume();
-    runsound::setSoundVolume(soundManager, 0.0f);
+    lastSoundVolume = SoundManager::soundVolume;
+    setSoundVolume(soundManager, 0.0f);
   }
 }
 
@@ -98,10 +112,10 @@ void OptionsSliderManager::MusicActivated() {
       musicSlider->setValue(v, false);
     }
     paintFill(musicSliderForeground, v);
-    runsound::setMusicVolume(soundManager, v);
+    setMusicVolume(soundManager, v);
   } else {
     if (musicSlider) musicSlider->gameObject().setActive(false);
-    lastMusicVolume = runsound::musicVolume();
-    runsound::setMusicVolume(soundManager, 0.0f);
+    lastMusicVolume = SoundManager::musicVolume;
+    setMusicVolume(soundManager, 0.0f);
   }
 }

@@ -1,7 +1,8 @@
-// The six run scenes, one per location: the player car, the road, the camera, the sound
-// manager, the graphics warm-up, the HUD and its driving buttons.
+// The six run scenes, one per location: the player car, the road and the ambient light, the
+// camera, the sound manager, the graphics warm-up, the HUD and its driving buttons.
 #include <string>
 
+#include "assets/scenery/LocationLook.h"
 #include "scenes/SoundManagerPrefab.h"
 #include "car/CameraShakerMover.h"
 #include "scenes/Content.h"
@@ -14,6 +15,7 @@
 #include "platform/render/Components.h"
 #include "traffic/PoliceRadioController.h"
 #include "traffic/RandomCarSpawner.h"
+#include "world/AmbientLight.h"
 #include "world/CarSnowManager.h"
 #include "world/LightningFlash.h"
 #include "world/WarmUpGraphics.h"
@@ -22,6 +24,14 @@
 namespace scenes {
 namespace {
 
+// The location's ambient light and sky, kept up while the run lasts.
+void addAmbientLight(eng::Scene& s, Level level) {
+  const scenery::LocationLook& look = scenery::locationLook(level);
+  auto* light = s.create("AmbientLight")->add<AmbientLight>();
+  light->ambient = look.ambient;
+  light->skyMat = SkyMaterial{look.skyTop,        look.skyHorizon, look.skyBottom,
+                              look.discDirection, look.discColor,  look.discSize};
+}
 
 void buildRun(eng::Scene& s, Level level) {
   GameStateManager.selectedLevel = level;
@@ -38,6 +48,7 @@ void buildRun(eng::Scene& s, Level level) {
 
   addSoundManager(s);
   YolManager2* road = world::buildRoad(s, level, GameStateManager.difficultyMode == DifficultyMode::CIFT_YON, cam);
+  addAmbientLight(s, level);
   // The second road set waits out of sight until it is first laid; show each of its pieces to
   // the camera once behind the opening fade, so that meeting it later costs no hitch.
   auto* warmUp = s.create("WarmUpGraphics")->add<WarmUpGraphics>();

@@ -8,7 +8,6 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
-#include "platform/render/Components.h"
 
 namespace {
 void setZ(eng::Transform* t, float z) {
@@ -157,21 +156,4 @@ void YolManager2::initNightCars() {
     leftCars[static_cast<size_t>(eng::Random::range(0, static_cast<int>(leftCars.size())))]->setLocalPosition(leftCarPosition);
   if (!rightCars.empty())
     rightCars[static_cast<size_t>(eng::Random::range(0, static_cast<int>(rightCars.size())))]->setLocalPosition(rightCarPosition);
-}
-
-void AmbientLight::apply() {
-  eng::EnvironmentData& env = eng::RenderSettings::environment();
-  env.ambient = ambient;
-  if (hasSky) {
-    env.skyTop = skyTop;
-    env.skyHorizon = skyHorizon;
-    env.skyBottom = skyBottom;
-  }
-}
-
-void AmbientLight::start() { apply(); }
-
-void AmbientLight::update() {
-  const eng::EnvironmentData& env = eng::RenderSettings::environment();
-  if (hasSky && (env.skyTop != skyTop || env.skyHorizon != skyHorizon || env.skyBottom != skyBottom)) apply();
 }

@@ -74,19 +74,3 @@ class YolManager2 : public eng::Component {
   void stepThunder(double dt);
   eng::Routine thunderAfterDelay();
 };
-
-// Applies a level's ambient colour and sky when first active, and again whenever the sky
-// was changed by something else.
-class AmbientLight : public eng::Component {
- public:
-  eng::Vec3 ambient{1.0f};
-  // The sky: top, horizon, bottom colours (the engine's gradient sky).
-  bool hasSky = false;
-  eng::Vec3 skyTop{0.0f}, skyHorizon{0.0f}, skyBottom{0.0f};
-
-  void start() override;
-  void update() override;
-
- private:
-  void apply();
-};

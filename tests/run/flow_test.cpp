@@ -2,10 +2,12 @@
 // options page, the steering panels, the game-over screens and the post-run offers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "car/HudButtons.h"
 #include "platform/core/App.h"
+#include "platform/ui/UIRoot.h"
 #include "run/HUDManagerNoUI.h"
 #include "run/OptionsSliderManager.h"
 #include "run_rig.h"
@@ -144,6 +146,209 @@ TEST_F(RunFlowTest, FocusLossDuringThePauseSlideLeavesOnePause) {
   EXPECT_NEAR(y(mui->buttonsPanel), parkedButtonsY() - 880.0f, 0.01f);
 }
 
+// Focus lost just before the run would start or go on. While the window is away the run
+// never goes live (running at full time scale); coming back shows the pause page with every
+// pause panel where it belongs, and from there the run starts or resumes as usual.
+TEST_F(RunFlowTest, FocusLossNeverStartsOrResumesTheRunInTheBackground) {
+  struct Case {
+    const char* moment;
+    bool withXpr;
+    std::function<void()> reach;  // the focus goes right after
+    bool pausePage;               // false: the screens stay as they were (the game is over)
+  };
+  const Case cases[] = {
+      {"traffic warm-up (done while away)", false,
+       [this] {
+         Globals.trafficWarmedUp = false;
+         build();
+         seconds(0.5);
+       },
+       true},
+      {"count-in at 0.5 s", false,
+       [this] {
+         build();
+         seconds(0.5);
+       },
+       true},
+      {"count-in just before GO!", false,
+       [this] {
+         build();
+         seconds(1.64);
+         ASSERT_EQ(text(mui->countDownText), "1");
+       },
+       true},
+      {"resume count-in", false,
+       [this] {
+         startRun();
+         pressBack();
+         seconds(0.4);
+         pressBack();  // closes: the resume count-in runs
+         seconds(0.7);
+         ASSERT_EQ(text(mui->countDownText), "2");
+       },
+       true},
+      {"tally", false,
+       [this] {
+         startRun();
+         setSpeed(110.0f);
+         seconds(3.0);
+         GameStateManager.carState = CarState::CRASHED;
+         GameStateManager.leftExtraLife = false;
+         seconds(1.6);
+         ASSERT_TRUE(mui->tallyStarted());
+         ASSERT_FALSE(mui->banked());
+       },
+       false},
+      {"pause slide", false,
+       [this] {
+         startRun();
+         mui->PressedPause();
+         frames(5);
+       },
+       true},
+      {"pause slide with the cross-promotion", true,
+       [this] {
+         startRun(false, true);
+         mui->PressedPause();
+         frames(5);
+         ASSERT_TRUE(active(mui->moreGamesPanel));
+       },
+       true},
+  };
+  const float moreGamesParkedY = -240.0f - 740.0f;  // laid out at -240, parked 740 below
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    fresh();
+    c.reach();
+    if (HasFatalFailure()) return;
+    const GameState before = GameStateManager.gameState;
+    engine().setFocus(false);
+    Globals.trafficWarmedUp = true;  // the warm-up ends while the window is away
+    int liveAfter = 0;  // frames away until the run went live; 0: never
+    for (int i = 1; i <= 150 && liveAfter == 0; ++i) {  // 3 s away
+      frames(1);
+      if (GameStateManager.gameState == GameState::RUNNING && eng::Time::timeScale() >= 1.0f) liveAfter = i;
+    }
+    EXPECT_EQ(liveAfter, 0) << "the run went live in the background";
+    if (liveAfter != 0) continue;
+    EXPECT_EQ(GameStateManager.gameState, before) << "nothing starts or ends while away";
+    engine().setFocus(true);
+    frames(1);
+
+    if (!c.pausePage) {
+      EXPECT_EQ(mui->curMenu, -1);
+      EXPECT_FALSE(active(mui->buttonsPanel));
+      seconds(8.0);
+      EXPECT_TRUE(mui->banked());
+      EXPECT_NEAR(y(mui->gameOver_Buttons), -288.0f, 0.01f);
+      EXPECT_EQ(eng::Time::timeScale(), kPaused) << "the endless run stays frozen under its result";
+      continue;
+    }
+    EXPECT_TRUE(mui->paused);
+    EXPECT_EQ(eng::Time::timeScale(), kPaused);
+    EXPECT_EQ(mui->curMenu, 0);
+    EXPECT_TRUE(active(mui->buttonsPanel));
+    EXPECT_NEAR(y(mui->buttonsPanel), parkedButtonsY() - 880.0f, 0.01f);
+    EXPECT_FALSE(active(mui->moreGamesPanel));
+    EXPECT_NEAR(y(mui->moreGamesPanel), moreGamesParkedY, 0.01f);
+    EXPECT_FALSE(active(mui->optionsPanel));
+    EXPECT_FALSE(active(mui->hudPanel));
+    EXPECT_FALSE(active(&mui->countDownText->gameObject()));
+    EXPECT_TRUE(active(&mui->sprite_black_fader->gameObject()));
+    EXPECT_EQ(mui->sprite_black_fader->color.a, 1.0f);
+
+    // The back key closes the page; the run starts (or goes on) at the count-in's GO!.
+    pressBack();
+    EXPECT_EQ(mui->curMenu, -1);
+    seconds(1.4);
+    EXPECT_TRUE(mui->paused);
+    seconds(0.2);
+    EXPECT_EQ(GameStateManager.gameState, GameState::RUNNING);
+    EXPECT_FALSE(mui->paused);
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(active(mui->hudPanel));
+    seconds(0.8);
+    EXPECT_FALSE(active(&mui->countDownText->gameObject()));
+    EXPECT_TRUE(Globals.canHideFlares);
+    EXPECT_NEAR(y(mui->buttonsPanel), parkedButtonsY(), 0.01f);
+    EXPECT_NEAR(y(mui->moreGamesPanel), moreGamesParkedY, 0.01f);
+
+    // The next pause slides both panels in to their places.
+    mui->PressedPause();
+    seconds(0.4);
+    EXPECT_TRUE(mui->paused);
+    if (c.withXpr) {
+      EXPECT_NEAR(y(mui->buttonsPanel), parkedButtonsY() - 740.0f, 0.01f);
+      EXPECT_TRUE(active(mui->moreGamesPanel));
+      EXPECT_NEAR(y(mui->moreGamesPanel), -240.0f, 0.01f);
+    } else {
+      EXPECT_NEAR(y(mui->buttonsPanel), parkedButtonsY() - 880.0f, 0.01f);
+    }
+  }
+}
+
+// The black fader blocks touches while it covers the screen or darkens it, and lets them
+// through as soon as it starts to fade out.
+TEST_F(RunFlowTest, FaderTakesTouchesOnlyWhileItDoesNotFadeOut) {
+  struct Case {
+    const char* moment;
+    std::function<void()> reach;
+    bool blocks;
+  };
+  const Case cases[] = {
+      {"GO! (the opening fade has 0.3 s to go)", [] {}, false},
+      {"pause fading in",
+       [this] {
+         mui->PressedPause();
+         frames(3);
+       },
+       true},
+      {"focus-loss pause", [this] { engine().setFocus(false); }, true},
+      {"pause fading out",
+       [this] {
+         mui->PressedPause();
+         seconds(0.4);
+         mui->PressedPause();
+         frames(3);
+       },
+       false},
+      {"game over fading in",
+       [this] {
+         seconds(1.0);  // the opening fade is over
+         GameStateManager.gameState = GameState::FINISHED;
+         mui->playGameOverScreen();
+         frames(3);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    fresh();
+    Saver::setSteeringMode("TOUCH");
+    Saver::setAccelerationMode("MANUAL");
+    startRun();
+    c.reach();
+    ASSERT_TRUE(active(&mui->sprite_black_fader->gameObject()));
+    ASSERT_GT(mui->sprite_black_fader->color.a, 0.0f);
+    const eng::Widget* gas = mui->touchGasBrakePanel->findChild("button_gas")->get<eng::Button>();
+    eng::Widget* top = mui->gameObject().get<eng::UIRoot>()->widgetAt(gas->worldRect().center());
+    EXPECT_EQ(top == mui->sprite_black_fader, c.blocks);
+  }
+}
+
+// At GO! the pedals answer the first touch, while the opening fade is still on screen.
+TEST_F(RunFlowTest, PedalsWorkFromGo) {
+  Saver::setSteeringMode("TOUCH");
+  Saver::setAccelerationMode("MANUAL");
+  startRun();
+  ASSERT_GT(mui->sprite_black_fader->color.a, 0.0f) << "the fade is still running";
+  const eng::Vec2 at = screenPointOf(*mui->touchGasBrakePanel->findChild("button_gas")->get<eng::Button>());
+  touchDown(at);
+  EXPECT_TRUE(car->gasPressed);
+  touchUp(at);
+  EXPECT_FALSE(car->gasPressed);
+}
+
 TEST_F(RunFlowTest, PauseButtonInTimedModesWaitsForASecondOfRunning) {
   struct Case {
     GameMode mode;
@@ -263,7 +468,7 @@ TEST_F(RunFlowTest, OptionsPageSavesTheSettingsOnClose) {
 
   // Unmuting brings the music back to where it was.
   sliders->musicCheckBox->setValue(true);
-  EXPECT_GT(runsound::musicVolume(), 0.0f);
+  EXPECT_GT(SoundManager::musicVolume, 0.0f);
 }
 
 TEST_F(RunFlowTest, CrashEndsTheEndlessRunAndBanksIt) {

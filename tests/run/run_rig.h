@@ -25,6 +25,7 @@
 #include "platform/core/Time.h"
 #include "platform/prefs/MemoryPrefStore.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/Widgets.h"
 #include "run/MUIGame.h"
 #include "traffic/RandomCarSpawner.h"
@@ -93,13 +94,22 @@ class FakeVideo : public RewardedVideoService {
   }
 };
 
+// Cross-promotion adverts that are ready when told; counts the banner refreshes.
+class FakeXpr : public CrossPromoLink {
+ public:
+  bool ready = true;
+  int refreshes = 0;
+  bool IsAdReady(int, int, int) override { return ready; }
+  void RefreshBanners(int, int, bool) override { ++refreshes; }
+};
+
 class RunRig : public ::testing::Test {
  protected:
   static constexpr double kStep = 0.02;  // one frame, one physics step
 
   RunRig() {
-    savedSound_ = runsound::soundVolume();
-    savedMusic_ = runsound::musicVolume();
+    savedSound_ = SoundManager::soundVolume;
+    savedMusic_ = SoundManager::musicVolume;
     previous_ = &eng::Prefs::get();
     eng::Prefs::set(&store);
     fresh();
@@ -112,14 +122,15 @@ class RunRig : public ::testing::Test {
     eng::Prefs::set(previous_);
     resetGameRegistry();
     // The volumes are process-wide: put back what the options tests changed.
-    runsound::setSoundVolume<SoundManager>(nullptr, savedSound_);
-    runsound::setMusicVolume<SoundManager>(nullptr, savedMusic_);
+    SoundManager::soundVolume = savedSound_;
+    SoundManager::musicVolume = savedMusic_;
   }
 
   // A new engine, registry and store: each case of a table runs on its own.
   void fresh() {
     engine_.reset();
     video = FakeVideo();
+    xpr = FakeXpr();
     resetGameRegistry();
     store.clear();
     Globals.trafficWarmedUp = true;
@@ -139,7 +150,8 @@ class RunRig : public ::testing::Test {
 
   // Builds the scene with the registry's mode as the test set it; the controller starts in
   // the first frame. `withVideo`: the fake video service instead of the HUD's own.
-  void build(bool withVideo = false) {
+  // `withXpr`: the fake cross-promotion, so the pause opens with its panel while it is ready.
+  void build(bool withVideo = false, bool withXpr = false) {
     eng::Scene& scene = this->scene();
     scene.beginBuild();
     eng::GameObject* root = scene.create("car");
@@ -153,13 +165,14 @@ class RunRig : public ::testing::Test {
     spawner->setEnabled(false);  // no pool: only its cap matters here
     mui = scenes::buildRunHud(scene);
     if (withVideo) mui->rewardedVideo = &video;
+    if (withXpr) mui->xpr = &xpr;
     scene.endBuild();
     frames(1);
   }
 
   // Builds and counts in: frames until the countdown's "GO!".
-  void startRun(bool withVideo = false) {
-    build(withVideo);
+  void startRun(bool withVideo = false, bool withXpr = false) {
+    build(withVideo, withXpr);
     for (int i = 0; i < 500 && GameStateManager.gameState != GameState::RUNNING; ++i) frames(1);
     ASSERT_EQ(GameStateManager.gameState, GameState::RUNNING);
   }
@@ -183,6 +196,22 @@ class RunRig : public ::testing::Test {
     input.next.push_back([] { eng::Input::keyUp(eng::Key::Back); });
   }
 
+  // The screen point (pixels from the bottom left, as touches come) of a widget's centre.
+  static eng::Vec2 screenPointOf(const eng::Widget& w) {
+    const eng::UiViewport vp = eng::UIRoot::viewport();
+    const eng::Vec2 win = vp.virtualToWindow(w.worldRect().center());
+    return {win.x, vp.height - win.y};
+  }
+  // A finger goes down (or up) at the point in the next frame.
+  void touchDown(eng::Vec2 at, int finger = 1) {
+    input.next.push_back([=] { eng::Input::touchDown(finger, at); });
+    frames(1);
+  }
+  void touchUp(eng::Vec2 at, int finger = 1) {
+    input.next.push_back([=] { eng::Input::touchUp(finger, at); });
+    frames(1);
+  }
+
   static bool active(const eng::GameObject* o) { return o && o->activeInHierarchy(); }
   static float x(const eng::GameObject* o) { return o->transform().localPosition().x; }
   static float y(const eng::GameObject* o) { return o->transform().localPosition().y; }
@@ -190,6 +219,7 @@ class RunRig : public ::testing::Test {
   CountingStore store;
   FeedInput input;
   FakeVideo video;  // outlives the engine: the controller unsubscribes when its scene goes
+  FakeXpr xpr;
   eng::GameObject* body = nullptr;
   CarMover* car = nullptr;
   RandomCarSpawner* spawner = nullptr;
