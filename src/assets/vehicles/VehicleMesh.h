@@ -64,7 +64,6 @@ class SlotMeshes {
   SlotMeshes(const SlotMeshes&) = delete;
   SlotMeshes& operator=(const SlotMeshes&) = delete;
 
-  int slotCount() const { return static_cast<int>(slots_.size()); }
   eng::Mesh& mesh(int slot) { return slots_[static_cast<size_t>(slot)]; }
   // A builder on the slot, painting `colour`.
   eng::MeshBuilder in(int slot, eng::Vec4 colour);
