@@ -10,6 +10,7 @@
 #include "car/SteeringController.h"
 #include "core/GameRegistry.h"
 #include "platform/core/App.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Random.h"
@@ -154,6 +155,9 @@ void CarMover::myStart() {
     if (!isAI) {
       soundManager->setCarHornSound(hornSound);
       soundManager->setCarHornPitch(hornPitch);
+    } else if (eng::Transform* own = transform().findDeep("aiEngineAudioSource")) {
+      // The suspect's engine sounds from the suspect itself.
+      soundManager->setAudioAICarEngine(own->gameObject().get<eng::AudioSource>());
     }
     soundManager->setCarEngineSound(engineSound, isAI);
     soundManager->setCarEngineVolume(engineVolume, isAI);

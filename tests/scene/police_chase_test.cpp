@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "assets/cars/SuspectDesigns.h"
+#include "audio/SoundManager.h"
 #include "car/CarMover.h"
 #include "car/WheelMover.h"
 #include "core/GameRegistry.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Components.h"
 #include "../support/autoplay_drive.h"
@@ -39,6 +41,11 @@ TEST_P(PoliceChase, TheFirstSuspectStartsAheadAndFleesDownItsLanes) {
   EXPECT_NEAR(ai->maxAcceleration, 118.0f * 118.0f / 700.0f, 0.01f);
   EXPECT_TRUE(ai->get<WheelMover>()->enabled());
   EXPECT_GE(ai->curSpeed, 46.0f);
+  // Its engine sounds from the suspect's own source.
+  auto* sound = eng::GameObject::find("SoundManager")->get<SoundManager>();
+  eng::Transform* engineSource = ai->transform().findDeep("aiEngineAudioSource");
+  ASSERT_NE(engineSource, nullptr);
+  EXPECT_EQ(sound->audioAICarEngine.get(), engineSource->gameObject().get<eng::AudioSource>());
   // The others wait far behind the start for the whole run.
   EXPECT_LT(GameStateManager.aiCars[1].get()->transform().position().z, -4000.0f);
   // Headlights where it is dark, and never by day.
