@@ -36,7 +36,6 @@ class Engine {
   static Engine* current();
 
   Scene& scene() { return *scene_; }
-  EngineServices& services() { return services_; }
   void setInputSource(InputSource* source) { input_ = source; }
   // Called each frame after the simulation, before destroys (render, audio).
   void addPresenter(std::function<void(Scene&)> fn) { presenters_.push_back(std::move(fn)); }

@@ -25,9 +25,10 @@
 //   (opened before it, closed after it) and they outlive it;
 // - the localization table and language: content loaded with the registrations at start-up
 //   and the player's setting, both shared by every engine;
-// - caches of pure functions (the default font, generated sprite textures), id counters
-//   that only need to be unique (clip and voice ids, Transform's hierarchy version), the
-//   log sink and the routine frame pool.
+// - caches of pure functions (the default font, generated sprite textures), counters that
+//   only need to go up (clip and voice ids, Transform's hierarchy version, the widgets'
+//   creation order), scratch lists reused between calls, the log sink and the routine frame
+//   pool.
 #pragma once
 
 #include <cstddef>
