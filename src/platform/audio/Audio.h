@@ -3,6 +3,8 @@
 //
 // Audio is the service the engine and the components reach the device through. Before open()
 // and after shutdown() it holds a silent NullAudioDevice, so code can always play sounds.
+// It is process-wide, not engine state: the program opens the device before the engine and
+// closes it after, and tests install one device for the engines they make.
 #pragma once
 
 #include <cstdint>

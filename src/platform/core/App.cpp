@@ -1,20 +1,11 @@
 #include "platform/core/App.h"
 
+#include "platform/core/EngineServices.h"
+
 namespace eng {
 namespace {
-struct State {
-  int width = 1280, height = 720;
-  bool sleepAllowed = true;
-  int fps = 60;
-  int quality = 0;
-  bool quit = false;
-  bool headless = false;
-  bool focused = true;
-};
-State& st() {
-  static State s;
-  return s;
-}
+// The current engine's app state; with no engine, the start-up settings.
+AppState& st() { return EngineServices::current().app; }
 }  // namespace
 
 int Screen::width() { return st().width; }

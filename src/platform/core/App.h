@@ -1,10 +1,23 @@
 // App services the game reaches: screen size, sleep setting, quality preset, frame-rate
-// target, quit, and the app pause notification. The app layer fills them in.
+// target, quit, and the app pause notification. The app layer fills them in; with no engine
+// they are the start-up settings every engine starts from.
 #pragma once
 
 #include <string>
 
 namespace eng {
+
+// The app services' state, one per engine (EngineServices.h). A new engine takes the
+// settings of the start-up services and starts with no quit request and focused.
+struct AppState {
+  int width = 1280, height = 720;
+  bool sleepAllowed = true;
+  int fps = 60;
+  int quality = 0;
+  bool quit = false;
+  bool headless = false;
+  bool focused = true;
+};
 
 class Screen {
  public:

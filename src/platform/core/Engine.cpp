@@ -1,32 +1,24 @@
 #include "platform/core/Engine.h"
 
-#include "platform/core/App.h"
-
 namespace eng {
-namespace {
-Engine*& currentEngine() {
-  static Engine* e = nullptr;
-  return e;
-}
-}  // namespace
 
-Engine::Engine() : scene_(std::make_unique<Scene>()) {
-  Time::reset();
-  Input::reset();
-  currentEngine() = this;
-  Scene::setCurrent(scene_.get());
-}
+// The services start fresh and current (EngineServices.h), so the scene's construction
+// already reads them.
+Engine::Engine() : services_(*this), scene_(std::make_unique<Scene>()) { services_.scene = scene_.get(); }
 
 Engine::~Engine() {
+  // The teardown's onDestroy hooks reach this engine's services even if another engine was
+  // current; afterwards the previously current engine takes over again.
+  services_.makeCurrent();
   scene_.reset();
-  if (currentEngine() == this) currentEngine() = nullptr;
-  Scene::setCurrent(nullptr);
 }
 
-Engine* Engine::current() { return currentEngine(); }
+Engine* Engine::current() { return EngineServices::current().owner(); }
 
 void Engine::frame(double realDelta) {
-  Scene::setCurrent(scene_.get());
+  // Whichever engine runs a frame is current for the facades its components call.
+  services_.makeCurrent();
+  services_.scene = scene_.get();
   Scene& s = *scene_;
   const int steps = timer_.beginFrame(realDelta);
   lastSteps_ = steps;
@@ -36,7 +28,7 @@ void Engine::frame(double realDelta) {
 
   s.flushCreated();
   s.runStarts();
-  Time::State& ts = Time::state();
+  Time::State& ts = services_.time;
   for (int i = 0; i < steps; ++i) {
     ts.fixedTime += Time::kFixedStep;
     ts.inFixed = true;
@@ -60,8 +52,9 @@ void Engine::frame(double realDelta) {
 }
 
 void Engine::setFocus(bool focused) {
-  if (Application::isFocused() == focused) return;
-  Application::setFocused(focused);
+  services_.makeCurrent();
+  if (services_.app.focused == focused) return;
+  services_.app.focused = focused;
   scene_->broadcastPause(!focused);
 }
 

@@ -8,12 +8,17 @@
 //   7. lateUpdate;
 //   8. presenters (render and audio; none headless);
 //   9. deferred destroys, then a pending scene load.
+//
+// The engine owns the state of its services (EngineServices.h: clock, input, random
+// source, app state, materials, render settings); the static facades read the current
+// engine's.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/core/EngineServices.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -27,6 +32,7 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
   ~Engine();
 
+  // The engine created or run most recently among the live ones; nullptr if none.
   static Engine* current();
 
   Scene& scene() { return *scene_; }
@@ -34,13 +40,16 @@ class Engine {
   // Called each frame after the simulation, before destroys (render, audio).
   void addPresenter(std::function<void(Scene&)> fn) { presenters_.push_back(std::move(fn)); }
 
-  // Runs one frame that took `realDelta` seconds of wall time.
+  // Runs one frame that took `realDelta` seconds of wall time (this engine becomes current).
   void frame(double realDelta);
-  // Focus lost (paused = true) or regained: the app pause notification.
+  // Focus lost (paused = true) or regained: the app pause notification (this engine becomes
+  // current).
   void setFocus(bool focused);
   int lastFixedSteps() const { return lastSteps_; }
 
  private:
+  // Declared first so that it is destroyed last: the scene's teardown still reads it.
+  EngineServices services_;
   std::unique_ptr<Scene> scene_;
   FrameTimer timer_;
   InputSource* input_ = nullptr;

@@ -2,28 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/core/EngineServices.h"
 #include "platform/core/Time.h"
 
 namespace eng {
+
+// The current engine's input; with no engine, the start-up services' (tests that feed
+// input by hand without an engine).
+Input::State& Input::state() { return EngineServices::current().input; }
+
 namespace {
-struct NamedButton {
-  std::string name;
-  bool down = false, pressed = false;
-  float axis = 0.0f;
-};
-struct State {
-  std::vector<Touch> touches;
-  std::array<bool, static_cast<size_t>(Key::Count)> key{}, keyDown{}, keyUp{};
-  std::array<bool, 3> mouse{}, mouseDown{}, mouseUp{};
-  Vec2 mousePos{0.0f};
-  Vec3 accel{0.0f, 0.0f, -1.0f};
-  std::vector<NamedButton> buttons;
-  bool controller = false;
-};
-State& st() {
-  static State s;
-  return s;
-}
+using NamedButton = Input::NamedButton;
+Input::State& st() { return Input::state(); }
 NamedButton* findButton(std::string_view name) {
   for (auto& b : st().buttons)
     if (b.name == name) return &b;

@@ -62,7 +62,26 @@ class Input {
   static void setButton(std::string_view name, bool down);
   static void setAxis(std::string_view name, float value);
   static void setControllerConnected(bool on);
+  // Nothing down, no touches: the state a new engine starts with.
   static void reset();
+
+  // Engine side ---------------------------------------------------------------------------
+  struct NamedButton {
+    std::string name;
+    bool down = false, pressed = false;
+    float axis = 0.0f;
+  };
+  struct State {
+    std::vector<Touch> touches;
+    std::array<bool, static_cast<size_t>(Key::Count)> key{}, keyDown{}, keyUp{};
+    std::array<bool, 3> mouse{}, mouseDown{}, mouseUp{};
+    Vec2 mousePos{0.0f};
+    Vec3 accel{0.0f, 0.0f, -1.0f};
+    std::vector<NamedButton> buttons;
+    bool controller = false;
+  };
+  // The current engine's input (EngineServices.h); a new engine's has nothing down.
+  static State& state();
 };
 
 // Something that feeds the input state each frame.

@@ -1,16 +1,9 @@
 #include "platform/core/Random.h"
 
+#include "platform/core/EngineServices.h"
+
 namespace eng {
 namespace {
-// xoshiro128** seeded through splitmix64: small, fast and identical on every platform.
-struct State {
-  uint32_t s[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x12345678u};
-  uint64_t seed = 0;
-};
-State& st() {
-  static State s;
-  return s;
-}
 uint64_t splitmix(uint64_t& x) {
   uint64_t z = (x += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -20,20 +13,26 @@ uint64_t splitmix(uint64_t& x) {
 inline uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 }  // namespace
 
-void Random::seed(uint64_t s) {
-  st().seed = s;
-  uint64_t x = s;
+// The current engine's source; with no engine, the start-up one.
+Random::State& Random::state() { return EngineServices::current().random; }
+
+void Random::State::reseed(uint64_t value) {
+  seed = value;
+  seeded = true;
+  uint64_t x = value;
   for (int i = 0; i < 4; i += 2) {
     const uint64_t v = splitmix(x);
-    st().s[i] = static_cast<uint32_t>(v);
-    st().s[i + 1] = static_cast<uint32_t>(v >> 32);
+    s[i] = static_cast<uint32_t>(v);
+    s[i + 1] = static_cast<uint32_t>(v >> 32);
   }
 }
 
-uint64_t Random::currentSeed() { return st().seed; }
+void Random::seed(uint64_t s) { state().reseed(s); }
+
+uint64_t Random::currentSeed() { return state().seed; }
 
 uint32_t Random::next32() {
-  uint32_t* s = st().s;
+  uint32_t* s = state().s;
   const uint32_t result = rotl(s[1] * 5, 7) * 9;
   const uint32_t t = s[1] << 9;
   s[2] ^= s[0];

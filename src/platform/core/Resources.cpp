@@ -8,6 +8,7 @@
 
 namespace eng {
 namespace {
+// Process-wide: templates are code, registered before any engine exists.
 std::map<std::string, TemplateFactory>& table() {
   static std::map<std::string, TemplateFactory> t;
   return t;
@@ -38,6 +39,7 @@ GameObject* Resources::instantiateIn(Scene& scene, const std::string& path) {
   return root;
 }
 
+// Into the current engine's scene; with no engine and no scene made current, nothing.
 GameObject* Resources::instantiate(const std::string& path) {
   Scene* s = Scene::current();
   return s ? instantiateIn(*s, path) : nullptr;

@@ -1,5 +1,7 @@
 // Resources by path. Templates ("carsprefabs/car12", "sprites/muzzle") are factories that
-// build an object tree in the scene; the content code registers them at start-up.
+// build an object tree in the scene; the content code registers them at start-up. The
+// template table is process-wide (code, the same for every engine, see EngineServices.h);
+// what instantiate builds goes into the current engine's scene.
 #pragma once
 
 #include <functional>

@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/core/EngineServices.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
 namespace eng {
 namespace {
-Scene*& currentScene() {
-  static Scene* s = nullptr;
-  return s;
-}
 // The frame phases' rows of Scene::ticking_.
 constexpr int kUpdatePhase = 0, kLatePhase = 1, kFixedPhase = 2;
 
+// Scene builders are code registered at start-up: process-wide, the same for every engine.
 std::map<std::string, SceneBuilder>& sceneTable() {
   static std::map<std::string, SceneBuilder> t;
   return t;
@@ -31,11 +29,13 @@ Scene::~Scene() {
   endOfFrame();
   routines_.clear();
   tweens_.clear();
-  if (currentScene() == this) currentScene() = nullptr;
+  EngineServices::forgetScene(this);
 }
 
-Scene* Scene::current() { return currentScene(); }
-void Scene::setCurrent(Scene* s) { currentScene() = s; }
+// The current engine's scene (the engine sets it as it runs a frame); with no engine, the
+// scene a test made current by hand.
+Scene* Scene::current() { return EngineServices::current().scene; }
+void Scene::setCurrent(Scene* s) { EngineServices::current().scene = s; }
 
 GameObject* Scene::create(std::string name, GameObject* parent) {
   objects_.push_back(std::make_unique<GameObject>(this, std::move(name)));

@@ -28,8 +28,9 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
   ~Scene();
 
-  // The scene whose frame is running (the engine's).
+  // The current engine's scene (EngineServices.h); with no engine, the one set by hand.
   static Scene* current();
+  // Overrides the current engine's scene until its next frame (or, with no engine, sets one).
   static void setCurrent(Scene* s);
 
   // Objects ---------------------------------------------------------------------------------
@@ -52,6 +53,7 @@ class Scene {
   void endBuild();
 
   // Scene flow ------------------------------------------------------------------------------
+  // Builders are process-wide registrations, the same for every engine.
   static void registerScene(const std::string& name, SceneBuilder builder);
   static bool hasScene(const std::string& name);
   static std::vector<std::string> sceneNames();

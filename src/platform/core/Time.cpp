@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/EngineServices.h"
+
 namespace eng {
 
-Time::State& Time::state() {
-  static State s;
-  return s;
-}
+// The current engine's clock; with no engine, the start-up services' (never advanced unless
+// a FrameTimer runs without an engine, as the timer's own test does).
+Time::State& Time::state() { return EngineServices::current().time; }
 
 void Time::reset() { state() = State{}; }
 

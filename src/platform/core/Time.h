@@ -35,6 +35,7 @@ class Time {
     uint64_t frame = 0;
     bool inFixed = false;
   };
+  // The current engine's clock (EngineServices.h); a new engine's starts at 0.
   static State& state();
   static void reset();
 };
@@ -42,8 +43,8 @@ class Time {
 // Turns real frame deltas into scaled time and a number of fixed steps ("fix your timestep").
 class FrameTimer {
  public:
-  // Advances the clock by one frame of `realDelta` seconds and returns how many fixed
-  // steps to run this frame.
+  // Advances the current clock (Time::state()) by one frame of `realDelta` seconds and
+  // returns how many fixed steps to run this frame.
   int beginFrame(double realDelta);
   double accumulator() const { return accumulator_; }
   void reset() { accumulator_ = 0.0; }

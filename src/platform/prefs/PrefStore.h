@@ -30,7 +30,8 @@ class PrefStore {
 // Empty when no home directory can be found (use an in-memory store then).
 std::filesystem::path defaultDataDir();
 
-// Process-wide access to the store chosen at start-up (service locator).
+// Process-wide access to the store chosen at start-up (service locator). Not engine state:
+// the program installs it before the engine and removes it after.
 namespace Prefs {
 PrefStore& get();
 // Installs the store (not owned). nullptr installs an in-memory store.

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/core/App.h"
+#include "platform/core/EngineServices.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -12,10 +13,17 @@
 
 namespace eng {
 
-EnvironmentData& RenderSettings::environment() {
-  static EnvironmentData env;
-  return env;
-}
+namespace {
+// The render state an engine owns (EngineServices.h).
+struct RenderState {
+  EnvironmentData environment;
+  uint32_t particleSystems = 0;  // systems woken so far, to give each its own sequence
+};
+// The current engine's; with no engine, the start-up services'.
+RenderState& renderState() { return EngineServices::current().slot<RenderState>(); }
+}  // namespace
+
+EnvironmentData& RenderSettings::environment() { return renderState().environment; }
 void RenderSettings::reset() { environment() = EnvironmentData{}; }
 
 // --- registration helpers ----------------------------------------------------------------
@@ -144,9 +152,10 @@ ParticleSystem::~ParticleSystem() { delist(this, registered_); }
 
 void ParticleSystem::awake() {
   enlist(this, registered_);
-  // Each system its own sequence, the same from run to run (never from an address).
-  static uint32_t systems = 0;
-  rng_ = 0x2545F491u ^ (++systems * 0x9E3779B9u);
+  // Each system its own sequence, the same from run to run (never from an address) and in
+  // every engine: the count starts again with each one.
+  const uint32_t systems = ++renderState().particleSystems;
+  rng_ = 0x2545F491u ^ (systems * 0x9E3779B9u);
   if (rng_ == 0) rng_ = 1;
   if (playOnAwake) play();
 }

@@ -14,6 +14,7 @@ namespace eng {
 // Per-scene look of the world: ambient light, sun, sky and fog. Scene builders set it.
 class RenderSettings {
  public:
+  // The current engine's; a new engine starts from the defaults.
   static EnvironmentData& environment();
   static void reset();
 };

@@ -1,5 +1,6 @@
 // Materials by resource path ("carsmaterials/car3/body_n", "trafficMat/traffic_night_2").
-// Content registers factories; the first look-up builds the material and later ones share it.
+// Content registers factories (process-wide, at start-up); the first look-up in an engine
+// builds the material and later ones in that engine share it. Each engine builds its own.
 #pragma once
 
 #include <functional>
@@ -23,7 +24,8 @@ class Materials {
   // A private copy (per-object paint colours) with its own name.
   static std::shared_ptr<Material> instance(const Material& m);
   static std::vector<std::string> paths();
-  // Forgets built materials (factories stay): the next get builds fresh ones.
+  // Forgets the current engine's built materials (factories stay): the next get builds
+  // fresh ones.
   static void clearCache();
 };
 

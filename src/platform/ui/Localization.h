@@ -1,5 +1,7 @@
 // The localization service of the UI toolkit: a table of texts by language and key, read
 // from a JSON file of the form {"English": {"label_go": "GO!", ...}, "Turkish": {...}}.
+// get() is process-wide, not engine state: the table is content loaded with the
+// registrations at start-up and the language is the player's setting (EngineServices.h).
 #pragma once
 
 #include <cstdint>
