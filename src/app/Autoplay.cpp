@@ -57,6 +57,10 @@ std::optional<AutoplayTarget> parseAutoplay(const std::string& arg, std::string&
   return t;
 }
 
+namespace {
+constexpr float kGarageBoost = 30.0f;
+}  // namespace
+
 std::string prepareAutoplay(const AutoplayTarget& t) {
   GameStateManager.gameMode = t.mode;
   GameStateManager.difficultyMode = t.difficulty;
@@ -69,8 +73,13 @@ std::string prepareAutoplay(const AutoplayTarget& t) {
     GameStateManager.carBraking = 45;
     GameStateManager.selectedCarNo = -1;
   }
-  // The chase is driven in the police car, as the mode screen asks for.
-  if (t.mode == GameMode::POLICE) GameStateManager.selectedCarNo = GameStateManager.POLICE_ID;
+  // The chase is driven in the police car, as the mode screen asks for, with the +30 on top
+  // speed and acceleration that leaving the garage gives: the suspect reaches 118.
+  if (t.mode == GameMode::POLICE) {
+    GameStateManager.selectedCarNo = GameStateManager.POLICE_ID;
+    GameStateManager.carMaxspeed += kGarageBoost;
+    GameStateManager.carAcceleration += kGarageBoost;
+  }
   GameStateManager.menuToLoad = SceneNames::GAME;
   return SceneNames::MENU_LOADER;
 }
@@ -149,6 +158,14 @@ void AutoDriver::poll() {
         preferLeft_ = !preferLeft_;
       }
     }
+    // The chase: once the suspect is in reach, follow it into its lane and ram it, unless
+    // traffic is in the way there.
+    if (GameStateManager.gameMode == GameMode::POLICE && GameStateManager.policeState != PoliceState::DEAD)
+      if (const CarMover* suspect = GameStateManager.activeAIMover.get()) {
+        const float ahead = suspect->getPosZ() - z;
+        const int lane = std::clamp(suspect->getCurLaneNo(), 0, laneCount - 1);
+        if (ahead > 0.0f && ahead < kChaseReach && (ahead < kRamReach || timeIn(lane) > 1.6f)) targetLane_ = lane;
+      }
     // Boxed in: brake rather than run into the car ahead.
     brake = timeIn(targetLane_) < 1.6f;
   }

@@ -44,6 +44,10 @@ class AutoDriver : public eng::InputSource {
   bool preferLeft_ = true;
   static constexpr float kNoX = 1e30f;
   static constexpr float kLookAhead = 0.3f;  // seconds of drift the steering allows for
+  // The chase: the suspect is followed from this far ahead, and rammed whatever the lane
+  // looks like once it is this close.
+  static constexpr float kChaseReach = 400.0f;
+  static constexpr float kRamReach = 60.0f;
   static constexpr float kSteerBand = 2.0f;  // units either side of the lane centre
   float lastX_ = kNoX;
   int targetLane_ = -1;

@@ -109,3 +109,19 @@ INSTANTIATE_TEST_SUITE_P(Locations, PoliceChase,
                          });
 
 }  // namespace
+
+namespace {
+
+// The autoplay driver chases: over three minutes it catches the suspect and rams it.
+TEST(PoliceChaseAutoplay, TheDriverCatchesAndRamsTheSuspect) {
+  test_support::AutoplayDrive drive;
+  ASSERT_TRUE(drive.start(GameMode::POLICE, Level::SUBURB, 5));
+  float lowest = 100.0f;
+  for (int i = 0; i < 60 * 180; ++i) {
+    drive.frame();
+    if (CarMover* ai = GameStateManager.activeAIMover.get()) lowest = std::min(lowest, ai->aiHealth);
+  }
+  EXPECT_LT(lowest, 100.0f);
+}
+
+}  // namespace
