@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "platform/core/Math.h"
+
 namespace eng {
 class Transform;
 }
@@ -30,6 +32,14 @@ class TrafficCarLink {
   virtual void setCanSwitchLane(int canSwitch) = 0;
 };
 
+// Where one vehicle's body is: its world bounds, which grow as a spinning car turns
+// across the road. `vehicle` is the same for the same car from frame to frame.
+struct VehicleBox {
+  const void* vehicle = nullptr;
+  eng::Vec3 min{0.0f};
+  eng::Vec3 max{0.0f};
+};
+
 // The traffic spawner ("RandomCarSpawner").
 class TrafficSpawnerLink {
  public:
@@ -39,6 +49,10 @@ class TrafficSpawnerLink {
   // The nearest car driving towards +Z ahead of ourPosZ in laneNo, or nullptr.
   virtual TrafficCarLink* getTrafficAhead(int laneNo, float ourPosZ, float frontLength,
                                           float backLength, float from, float to) = 0;
+  // Fills `out` with the boxes of the traffic cars on the road whose box comes within
+  // `reach` of `point` across and along the road (X and Z). What the chase camera and the
+  // crashed car keep clear of.
+  virtual void getVehicleBoxesNear(const eng::Vec3& point, float reach, std::vector<VehicleBox>& out) const = 0;
 };
 
 // The run HUD ("MUIGame"): combo breaking and the handlers the HUD buttons call.
