@@ -57,6 +57,43 @@ constexpr float SPEED_LINES_RATE = 90.0f;  // streaks per second per side at ful
 constexpr float SPEED_LINES_SIDE_X = 26.0f;
 constexpr float SPEED_LINES_SPREAD = 70.0f;  // outward speed of a streak
 
+// Vehicle boxes: asked for this far around the eye (beyond what the lookahead can reach at
+// any closing speed); a box side that moved faster than this was put somewhere else (a car
+// recycled or reset), not driven there.
+constexpr float LIFT_QUERY_REACH = 800.0f;
+constexpr float BOX_TELEPORT_SPEED = 2000.0f;
+constexpr float FROZEN_STEP = 1e-5f;  // a frame this short is the paused game: hold the lift
+
+// Narrows [lo, hi] to the times t with k t < c.
+void keepWhereBelow(float k, float c, float& lo, float& hi) {
+  if (k > 0.0f)
+    hi = std::min(hi, c / k);
+  else if (k < 0.0f)
+    lo = std::max(lo, c / k);
+  else if (c <= 0.0f)
+    hi = lo - 1.0f;  // never
+}
+
+// One step of dt along a smooth move of y (rising at v) to `to`, arriving at rest in `time`:
+// a cubic that starts from the current height and rate, so the eye never jerks.
+void easeTowards(float& y, float& v, float to, float time, float dt) {
+  if (time <= dt) {
+    y = to;
+    v = 0.0f;
+    return;
+  }
+  const float s = dt / time, s2 = s * s, s3 = s2 * s;
+  const float ny = (2.0f * s3 - 3.0f * s2 + 1.0f) * y + (s3 - 2.0f * s2 + s) * time * v + (3.0f * s2 - 2.0f * s3) * to;
+  v = (6.0f * s2 - 6.0f * s) / time * y + (3.0f * s2 - 4.0f * s + 1.0f) * v + (6.0f * s - 6.0f * s2) / time * to;
+  y = ny;
+}
+
+const VehicleBox* findBox(const std::vector<VehicleBox>& boxes, const void* vehicle) {
+  for (const VehicleBox& b : boxes)
+    if (b.vehicle == vehicle) return &b;
+  return nullptr;
+}
+
 }  // namespace
 
 // --- Creation and start ----------------------------------------------------------------------
@@ -106,6 +143,7 @@ void CameraShakerMover::makeSpeedLines() {
 void CameraShakerMover::start() {
   initCameraPos = transform().position();
   findCar();
+  if (eng::GameObject* o = eng::GameObject::find("RandomCarSpawner")) spawner_ = o->get<TrafficSpawnerLink>();
 }
 
 bool CameraShakerMover::findCar() {
@@ -126,6 +164,11 @@ void CameraShakerMover::lateUpdate() {
   // A scene whose car comes later keeps looking for it; without a car the camera stands.
   if (!findCar()) return;
   const float dt = eng::Time::deltaTime();
+  if (lifting_) {  // the follow and the shake work on the eye's own height
+    eng::Vec3 p = _t->position();
+    p.y = eyeY_;
+    _t->setPosition(p);
+  }
   follow(dt);
   turnTowardsCar(dt);
 
@@ -137,6 +180,7 @@ void CameraShakerMover::lateUpdate() {
   if (GameStateManager.gfxQuality != GfxQuality::LOW && curCarSpeed > VIBRATION_SPEED && GameStateManager.carState != CarState::CRASHED)
     shakeStep(dt, VIBRATION_FACTOR, VIBRATION_BOX, VIBRATION_BOX);
   driveSpeedLines();
+  keepEyeOutOfVehicles(dt);
 }
 
 void CameraShakerMover::follow(float dt) {
@@ -186,6 +230,94 @@ void CameraShakerMover::driveSpeedLines() {
   const float strength =
       crashed ? 0.0f : std::clamp((curCarSpeed - SPEED_LINES_FROM) / (SPEED_LINES_FULL - SPEED_LINES_FROM), 0.0f, 1.0f);
   for (eng::ParticleSystem* p : speedLines_) p->emissionRate = SPEED_LINES_RATE * strength;
+}
+
+// --- Keeping out of vehicles -----------------------------------------------------------------
+
+// Each box's sides are taken to go on moving as they moved since the last frame (a struck car
+// brakes, slides and turns, which widens its box); the eye's path is its Z motion and the
+// whole width of the shake box. The lift answers the box that needs the steepest climb: it
+// eases up from the eye's height to ROOF_CLEARANCE over that roof, arriving when the eye
+// would reach the box. It holds while any box it clears is in reach, then settles back.
+void CameraShakerMover::keepEyeOutOfVehicles(float dt) {
+  eng::Vec3 eye = _t->position();
+  eyeY_ = eye.y;
+  if (dt >= FROZEN_STEP) {
+    const float eyeSpeedZ = haveLastFrame_ ? (eye.z - lastEyeZ_) / dt : curCarSpeed * speed;
+    lastEyeZ_ = eye.z;
+    haveLastFrame_ = true;
+
+    std::swap(boxes_, lastBoxes_);
+    boxes_.clear();
+    if (spawner_) spawner_->getVehicleBoxesNear(eye, LIFT_QUERY_REACH, boxes_);
+    if (const auto* body = carMover->get<eng::MeshRenderer>(); body && body->mesh) {
+      const eng::Bounds b = body->worldBounds();
+      boxes_.push_back({carMover, b.min, b.max});
+    }
+
+    const float lowestEye = initCameraPos.y - HIT_SHAKE_BOX_Y;
+    const float current = lifting_ ? std::max(liftY_, eyeY_) : eyeY_;
+    float climbTo = 0.0f, climbIn = 0.0f, steepest = 0.0f;
+    bool hold = false;
+    for (const VehicleBox& b : boxes_) {
+      const float over = b.max.y + ROOF_CLEARANCE;
+      if (over <= lowestEye) continue;  // the eye never comes down to it
+      eng::Vec3 vMin(0.0f), vMax(0.0f);
+      if (const VehicleBox* last = findBox(lastBoxes_, b.vehicle)) {
+        vMin = (b.min - last->min) / dt;
+        vMax = (b.max - last->max) / dt;
+        const eng::Vec3 fastest = glm::max(glm::abs(vMin), glm::abs(vMax));
+        if (std::max({fastest.x, fastest.y, fastest.z}) > BOX_TELEPORT_SPEED) vMin = vMax = eng::Vec3(0.0f);
+      }
+      const float t = timeToReach(b, vMin, vMax, eye.z, eyeSpeedZ);
+      if (t < 0.0f) continue;
+      if (over <= current) {
+        hold = true;
+        continue;
+      }
+      const float climb = (over - current) / std::max(t, dt);
+      if (climb > steepest) {
+        steepest = climb;
+        climbTo = over;
+        climbIn = t;
+      }
+    }
+
+    if (steepest > 0.0f) {
+      if (!lifting_ || liftY_ < eyeY_) {
+        liftY_ = eyeY_;
+        liftSpeed_ = 0.0f;
+      }
+      lifting_ = true;
+      settleLeft_ = -1.0f;
+      easeTowards(liftY_, liftSpeed_, climbTo, climbIn, dt);
+    } else if (lifting_ && hold) {
+      liftSpeed_ = 0.0f;
+      settleLeft_ = -1.0f;
+    } else if (lifting_) {
+      if (settleLeft_ < 0.0f) settleLeft_ = LIFT_SETTLE_TIME;
+      easeTowards(liftY_, liftSpeed_, eyeY_, settleLeft_, dt);
+      settleLeft_ -= dt;
+      if (settleLeft_ <= 0.0f) lifting_ = false;
+    }
+  }
+  if (lifting_ && liftY_ > eyeY_) {
+    eye.y = liftY_;
+    _t->setPosition(eye);
+  }
+}
+
+float CameraShakerMover::timeToReach(const VehicleBox& b, const eng::Vec3& vMin, const eng::Vec3& vMax, float eyeZ,
+                                     float eyeSpeedZ) const {
+  float lo = 0.0f, hi = LIFT_LOOKAHEAD;
+  const float left = initCameraPos.x - HIT_SHAKE_BOX_X, right = initCameraPos.x + HIT_SHAKE_BOX_X;
+  // Across: the box's left side is left of the shake box's right edge, and the other way round.
+  keepWhereBelow(vMin.x, right - (b.min.x - BOX_MARGIN), lo, hi);
+  keepWhereBelow(-vMax.x, b.max.x + BOX_MARGIN - left, lo, hi);
+  // Along: the eye is between the box's back and front.
+  keepWhereBelow(vMin.z - eyeSpeedZ, eyeZ - (b.min.z - BOX_MARGIN), lo, hi);
+  keepWhereBelow(eyeSpeedZ - vMax.z, b.max.z + BOX_MARGIN - eyeZ, lo, hi);
+  return lo < hi ? lo : -1.0f;
 }
 
 // --- Shakes ----------------------------------------------------------------------------------

@@ -6,6 +6,11 @@
 // The camera's X and Y never follow the car: they stay inside a small box around the place
 // the scene put the camera, and only its orientation turns towards the car. Its Z moves with
 // the car's speed and is pulled towards the wanted follow distance.
+//
+// One exception to the fixed height: the eye never goes into another vehicle. A crash runs
+// the camera on at the car's last speed into the cars it hit; when the eye is about to enter
+// a vehicle's box it rises, arriving above the roof as it gets there, and settles back once
+// the way is clear.
 #pragma once
 
 #include <vector>
@@ -51,6 +56,13 @@ class CameraShakerMover : public eng::Component, public ChaseCameraLink {
   float maxCameraDistance = 0.0f;
   bool isShaking = false;  // a hit shake is running
 
+  // Keeping out of vehicles: the eye passes this far over a roof, keeps this far off a box's
+  // sides, looks this far ahead in time and takes this long to settle back.
+  static constexpr float ROOF_CLEARANCE = 2.0f;
+  static constexpr float BOX_MARGIN = 1.0f;
+  static constexpr float LIFT_LOOKAHEAD = 0.5f;
+  static constexpr float LIFT_SETTLE_TIME = 0.6f;
+
   void awake() override;
   void start() override;
   // After the car has moved in this frame, so the follow distance reads this frame's car.
@@ -81,7 +93,23 @@ class CameraShakerMover : public eng::Component, public ChaseCameraLink {
   void shakeStep(float dt, float factor, float hx, float hy);
   void makeSpeedLines();
   void driveSpeedLines();
+  // Raises the eye over the vehicle boxes it is about to enter (see the top).
+  void keepEyeOutOfVehicles(float dt);
+  // Seconds until the eye's path meets box b, whose sides move at vMin and vMax; 0 when it
+  // is in it now, negative when not within the lookahead.
+  float timeToReach(const VehicleBox& b, const eng::Vec3& vMin, const eng::Vec3& vMax, float eyeZ,
+                    float eyeSpeedZ) const;
 
   std::vector<eng::ParticleSystem*> speedLines_;
   eng::GameObject* speedLinesObject_ = nullptr;  // what the graphics quality switches
+
+  TrafficSpawnerLink* spawner_ = nullptr;
+  std::vector<VehicleBox> boxes_, lastBoxes_;  // this frame's and last frame's, for their speeds
+  float eyeY_ = 0.0f;  // the eye's height without the lift
+  float lastEyeZ_ = 0.0f;
+  bool haveLastFrame_ = false;
+  bool lifting_ = false;
+  float liftY_ = 0.0f;      // the lifted eye's height
+  float liftSpeed_ = 0.0f;  // its rate of climb
+  float settleLeft_ = -1.0f;  // seconds of settling back left; negative while not settling
 };

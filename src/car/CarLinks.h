@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "platform/core/Math.h"
+
 namespace eng {
 class Transform;
 }
@@ -32,6 +34,14 @@ class TrafficCarLink {
   virtual void setCanSwitchLane(int canSwitch) = 0;
 };
 
+// Where one vehicle's body is: its world bounds, which grow as a spinning car turns
+// across the road. `vehicle` is the same for the same car from frame to frame.
+struct VehicleBox {
+  const void* vehicle = nullptr;
+  eng::Vec3 min{0.0f};
+  eng::Vec3 max{0.0f};
+};
+
 // The traffic spawner ("RandomCarSpawner").
 class TrafficSpawnerLink {
  public:
@@ -48,6 +58,10 @@ class TrafficSpawnerLink {
   static constexpr float BLOCKED_BY_TRAFFIC = -9999.9f;
   static constexpr float BLOCKED_BY_PLAYER_AHEAD = -9999.0f;
   static constexpr float BLOCKED_BY_PLAYER_BESIDE = -11000.0f;
+  // Fills `out` with the boxes of the traffic cars on the road whose box comes within
+  // `reach` of `point` across and along the road (X and Z). What the chase camera and the
+  // crashed car keep clear of.
+  virtual void getVehicleBoxesNear(const eng::Vec3& point, float reach, std::vector<VehicleBox>& out) const = 0;
 };
 
 // The run HUD ("MUIGame"): combo breaking and the handlers the HUD buttons call.

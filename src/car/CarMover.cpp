@@ -273,6 +273,16 @@ void CarMover::update() {
 void CarMover::readPlayerInput() {
   using eng::Input;
   using eng::Key;
+  // The registry's flag follows the pads the input layer sees, so plugging one in or out
+  // mid-run takes effect in the same frame. The player car is its only reader.
+  const bool padWas = GameStateManager.joystickConnected;
+  GameStateManager.joystickConnected = Input::connectedControllers() > 0;
+  if (padWas && !GameStateManager.joystickConnected) {
+    // A pad pulled out with its trigger held must not leave the pedal down.
+    gasPressed = brakePressed = false;
+    if (hornHeld_) turnSelektorOn(false);
+    hornHeld_ = false;
+  }
   if (GameStateManager.joystickConnected) {
     gasPressed = Input::getButton("Gas");
     brakePressed = Input::getButton("Brake1") || Input::getButton("Brake2");

@@ -318,3 +318,15 @@ void RandomCarSpawner::removeTrafficFromGhost(TrafficMover* tm) {
       it != ghostSwitchingTrafficList.end())
     ghostSwitchingTrafficList.erase(it);
 }
+
+// --- Where the cars are ------------------------------------------------------------------------
+
+void RandomCarSpawner::getVehicleBoxesNear(const eng::Vec3& point, float reach, std::vector<VehicleBox>& out) const {
+  out.clear();
+  for (const TrafficMover* tm : activeTrafficList) {
+    const VehicleBox b = tm->worldBox();
+    if (point.x < b.min.x - reach || point.x > b.max.x + reach || point.z < b.min.z - reach || point.z > b.max.z + reach)
+      continue;
+    out.push_back(b);
+  }
+}

@@ -394,6 +394,24 @@ void TrafficMover::setPosX(float x) {
 
 float TrafficMover::getCurPosX() const { return transform().position().x; }
 
+VehicleBox TrafficMover::worldBox() const {
+  constexpr float ROOF_WITHOUT_BODY = 10.0f;
+  VehicleBox box;
+  box.vehicle = this;
+  if (const auto* body = get<eng::MeshRenderer>(); body && body->mesh) {
+    const eng::Bounds b = body->worldBounds();
+    box.min = b.min;
+    box.max = b.max;
+    return box;
+  }
+  const eng::Vec3 p = transform().position();
+  const float ahead = direction == 1 ? frontLength : backLength;  // an oncoming car's nose points to -Z
+  const float behind = direction == 1 ? backLength : frontLength;
+  box.min = {p.x - halfWidth, p.y, p.z - behind};
+  box.max = {p.x + halfWidth, p.y + ROOF_WITHOUT_BODY, p.z + ahead};
+  return box;
+}
+
 void TrafficMover::tinyHitFront() { setPosZ(getPosZ() - 1.0f); }
 
 void TrafficMover::stopsOn(bool on) {

@@ -123,6 +123,9 @@ class TrafficMover : public eng::Component, public TrafficCarLink, public Struck
   float getFrontLength() const { return frontLength; }
   float getBackLength() const { return backLength; }
   float getHalfWidth() const { return halfWidth; }
+  // Where the body is: the world bounds of its renderer, or, without one, the lengths and
+  // half width about the car up to a car's roof.
+  VehicleBox worldBox() const;
   int getHornType() const override { return hornType; }
   void setLaneNo(int lane) { laneNo = lane; }
   int getLaneNo() const { return laneNo; }

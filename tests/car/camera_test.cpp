@@ -1,7 +1,8 @@
 // The chase camera: the follow distance from speed and yaw, the pitch, yaw and roll towards
 // the car, the shake forms and the box the shakes stay in, the high-speed vibration, the
-// speed lines by graphics quality, and the camera running on during a crash. A small scene:
-// a car body carried along at its speed (its own mover off) and the main camera behind it.
+// speed lines by graphics quality, the camera running on during a crash, and the eye kept out
+// of other vehicles. A small scene: a car body carried along at its speed (its own mover
+// off), the main camera behind it and, where a test needs them, vehicle boxes that move.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,8 +32,42 @@ class RollAlong : public eng::Component {
   }
 };
 
+// Stands in for the traffic spawner: vehicle boxes moving at set velocities, every one of
+// them reported as near.
+class MovingBoxes : public eng::Component, public TrafficSpawnerLink {
+ public:
+  struct Mover {
+    VehicleBox box;
+    eng::Vec3 velocity{0.0f};
+  };
+  std::vector<Mover> movers;
+  std::vector<float> lanes{-31.5f, -10.5f, 10.5f, 31.5f};
+
+  void update() override {
+    const float dt = eng::Time::deltaTime();
+    for (Mover& m : movers) {
+      m.box.min += m.velocity * dt;
+      m.box.max += m.velocity * dt;
+    }
+  }
+  const std::vector<float>& getLanes() const override { return lanes; }
+  TrafficCarLink* getTrafficAhead(int, float, float, float, float, float) override { return nullptr; }
+  float isLaneEmptyV2(int, float, float, float, float) const override { return 9999.0f; }
+  void getVehicleBoxesNear(const eng::Vec3&, float, std::vector<VehicleBox>& out) const override {
+    out.clear();
+    for (const Mover& m : movers) out.push_back(m.box);
+  }
+};
+
+bool inside(const eng::Vec3& p, const VehicleBox& b) {
+  return p.x > b.min.x && p.x < b.max.x && p.y > b.min.y && p.y < b.max.y && p.z > b.min.z && p.z < b.max.z;
+}
+bool overFootprint(const eng::Vec3& p, const VehicleBox& b) {
+  return p.x > b.min.x && p.x < b.max.x && p.z > b.min.z && p.z < b.max.z;
+}
+
 struct ChaseScene {
-  explicit ChaseScene(float extraCameraDistance = 0.0f) {
+  explicit ChaseScene(float extraCameraDistance = 0.0f, bool withBoxes = false) {
     scene.beginBuild();
     eng::GameObject* root = scene.create("car");
     root->setTag("vparent");
@@ -48,7 +83,13 @@ struct ChaseScene {
     camObject->transform().setPosition(kCameraHome);
     camObject->add<eng::Camera>();
     cam = camObject->add<CameraShakerMover>();
+    if (withBoxes) boxes = scene.create("RandomCarSpawner")->add<MovingBoxes>();
     scene.endBuild();
+  }
+  // A box about the camera's place: x and z spans relative to it, from the road to `top`.
+  VehicleBox boxAroundCamera(float x0, float x1, float z0, float z1, float top) const {
+    const eng::Vec3 c = camPos();
+    return {nullptr, {c.x + x0, 0.05f, c.z + z0}, {c.x + x1, top, c.z + z1}};
   }
 
   void frames(int n) {
@@ -69,6 +110,7 @@ struct ChaseScene {
   CarMover* car = nullptr;
   RollAlong* roll = nullptr;
   CameraShakerMover* cam = nullptr;
+  MovingBoxes* boxes = nullptr;
 };
 
 class CameraTest : public ::testing::Test {
@@ -282,6 +324,98 @@ TEST_F(CameraTest, RunsOnAtTheCarsSpeedWhileCrashed) {
   s.seconds(1.0);
   EXPECT_NEAR(s.cam->getPosZ() - camZ, 100.0f * 3.23f, 0.5f);
   EXPECT_NEAR(s.distance(), settled - 100.0f * 3.23f, 0.5f);
+}
+
+// Ordinary driving is left as it was: a truck overtaken in the next lane (its side 1.6 from
+// the camera's line) and a car below the eye's height dead ahead change nothing; the
+// camera's path is the same, frame by frame, as with an empty road.
+TEST_F(CameraTest, VehiclesBesideOrBelowTheEyeLeaveTheCameraAlone) {
+  auto drive = [](bool traffic) {
+    eng::Random::seed(77);
+    ChaseScene s(0.0f, true);
+    s.car->curSpeed = 120.0f;
+    s.frames(1);
+    s.cam->shakeWithDuration(0.5f);  // a light hit on the way
+    if (traffic) {
+      const int truck = 0, car = 1;
+      s.boxes->movers.push_back({s.boxAroundCamera(1.6f, 19.4f, 150.0f, 244.0f, 27.5f), {0.0f, 0.0f, 60.0f * 3.23f}});
+      s.boxes->movers.push_back({s.boxAroundCamera(-6.2f, 6.2f, 300.0f, 324.0f, 10.6f), {0.0f, 0.0f, 50.0f * 3.23f}});
+      s.boxes->movers[truck].box.vehicle = &s.boxes->movers[truck];
+      s.boxes->movers[car].box.vehicle = &s.boxes->movers[car];
+    }
+    std::vector<eng::Vec3> path;
+    for (int i = 0; i < 240; ++i) {
+      s.frames(1);
+      path.push_back(s.camPos());
+    }
+    if (traffic) {
+      EXPECT_LT(s.boxes->movers[0].box.max.z, s.camPos().z) << "the camera went past the truck";
+      EXPECT_LT(s.boxes->movers[1].box.max.z, s.camPos().z) << "and over the car";
+    }
+    return path;
+  };
+  const std::vector<eng::Vec3> empty = drive(false), busy = drive(true);
+  ASSERT_EQ(empty.size(), busy.size());
+  for (size_t i = 0; i < empty.size(); ++i) {
+    ASSERT_EQ(busy[i].x, empty[i].x) << "frame " << i;
+    ASSERT_EQ(busy[i].y, empty[i].y) << "frame " << i;
+    ASSERT_EQ(busy[i].z, empty[i].z) << "frame " << i;
+  }
+}
+
+// A tall vehicle drifting sideways into the eye's path (a struck truck spinning out
+// alongside): the eye rises from rest without a jolt, is over the roof by the time the box
+// reaches it, stays out of it while over it, and settles back down smoothly once past. Its
+// X and Z are those of the camera's own motion throughout.
+TEST_F(CameraTest, EyeRisesSmoothlyOverAVehicleDriftingIntoItsPath) {
+  struct Case {
+    const char* name;
+    float driftSpeed;  // across, units per second
+    float side;        // X of its near side, from the eye
+    int framesOver;    // at least this long under the eye
+  };
+  const Case cases[] = {{"slow drift", 6.0f, -6.0f, 60}, {"fast drift", 30.0f, -20.0f, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChaseScene s(0.0f, true);
+    s.car->curSpeed = 100.0f;
+    s.frames(30);
+    GameStateManager.carState = CarState::CRASHED;  // the camera runs on at 100
+    s.frames(1);
+    const float runSpeed = 100.0f * 3.23f;
+    // Alongside, at the camera's speed: 94 long, 17.8 wide, 27.5 tall.
+    s.boxes->movers.push_back(
+        {s.boxAroundCamera(c.side - 17.8f, c.side, -40.0f, 54.0f, 27.5f), {c.driftSpeed, 0.0f, runSpeed}});
+    s.boxes->movers[0].box.vehicle = &s.boxes->movers[0];
+    const VehicleBox& box = s.boxes->movers[0].box;
+
+    std::vector<float> heights{s.camPos().y};
+    int framesOver = 0;
+    float lastZ = s.camPos().z;
+    for (int i = 0; i < 240; ++i) {
+      if (i == 150) s.boxes->movers[0].velocity = {0.0f, 0.0f, 0.0f};  // it stops: the camera runs on past it
+      s.frames(1);
+      const eng::Vec3 eye = s.camPos();
+      ASSERT_FALSE(inside(eye, box)) << "frame " << i << ": eye at " << eye.y << " under the roof at " << box.max.y;
+      if (overFootprint(eye, box)) {
+        ++framesOver;
+        EXPECT_GE(eye.y, box.max.y + CameraShakerMover::ROOF_CLEARANCE - 1e-3f) << "frame " << i;
+      }
+      EXPECT_NEAR(eye.z - lastZ, runSpeed * static_cast<float>(kFrame), 1e-2f) << "the camera runs on as before";
+      EXPECT_NEAR(eye.x, kCameraHome.x, 0.25f + 1e-4f);
+      lastZ = eye.z;
+      heights.push_back(eye.y);
+    }
+    EXPECT_GT(framesOver, c.framesOver) << "the box came under the eye";
+    float steepest = 0.0f, sharpest = 0.0f;
+    for (size_t i = 1; i < heights.size(); ++i) steepest = std::max(steepest, std::abs(heights[i] - heights[i - 1]));
+    for (size_t i = 2; i < heights.size(); ++i)
+      sharpest = std::max(sharpest, std::abs(heights[i] - 2.0f * heights[i - 1] + heights[i - 2]));
+    EXPECT_LT(steepest, 1.0f) << "units per frame";
+    EXPECT_LT(sharpest, 0.15f) << "change of the climb per frame";
+    EXPECT_LE(heights.back(), kCameraHome.y + 0.5f) << "back down after passing";
+    EXPECT_GT(*std::max_element(heights.begin(), heights.end()), box.max.y + CameraShakerMover::ROOF_CLEARANCE - 1e-3f);
+  }
 }
 
 }  // namespace

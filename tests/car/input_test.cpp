@@ -164,16 +164,17 @@ TEST_F(DrivingInputTest, ArrowKeysDriveTheCarAndSwitchToTouchSteering) {
 // With a controller connected its buttons and axis drive the car whatever the steering
 // mode, and its horn button works the flash (high beams here).
 TEST_F(DrivingInputTest, GameControllerDrivesTheCarAndFlashes) {
-  GameStateManager.joystickConnected = true;
   GameStateManager.selektorEnabled = true;
   startCar(ControllerMode::TILT);
   auto* beams = farLights->get<eng::MeshRenderer>();
   input.next.push_back([] {
+    Input::setConnectedControllers(1);
     Input::setButton("Gas", true);
     Input::setAxis("Horizontal", -0.4f);
     Input::setAcceleration({0.5f, 0.0f, -1.0f});  // the tilt is ignored
   });
   frames(1);
+  EXPECT_TRUE(GameStateManager.joystickConnected);
   EXPECT_TRUE(car->gasPressed);
   EXPECT_FALSE(car->brakePressed);
   EXPECT_FLOAT_EQ(car->horizontal, -0.4f);
@@ -193,6 +194,54 @@ TEST_F(DrivingInputTest, GameControllerDrivesTheCarAndFlashes) {
   input.next.push_back([] { Input::setButton("Horn", false); });
   frames(1);
   EXPECT_FALSE(beams->enabled());
+}
+
+// A pad plugged in mid-run takes over in the same frame: its gas trigger (the "Gas" button)
+// drives the car up from its cruising speed and its stick steers. Pulled out, the flag
+// clears, the pedal it held is let go and the car is back on its own controls (the steer
+// buttons here, none held). Before the pad counts, its buttons do nothing.
+TEST_F(DrivingInputTest, PadPluggedInMidRunDrivesTheCarUntilPulledOut) {
+  eng::ScriptedInput pad;
+  engine.setInputSource(&pad);
+  GameStateManager.gameState = GameState::RUNNING;
+  GameStateManager.carAcceleration = 100.0f;
+  GameStateManager.carMaxspeed = 100.0f;
+  startCar(ControllerMode::TOUCH);
+  ASSERT_EQ(GameStateManager.accelerationMode, AccelerationMode::MANUAL);
+  uint64_t now = eng::Time::frameCount();
+  pad.button(now + 1, "Gas", true);
+  pad.axis(now + 1, "Horizontal", 0.5f);
+  runSeconds(1.0);
+  EXPECT_FALSE(GameStateManager.joystickConnected);
+  EXPECT_FALSE(car->gasPressed);
+  EXPECT_FLOAT_EQ(car->getSpeed(), car->baseSpeed);
+  EXPECT_EQ(car->horizontal, 0.0f);
+
+  now = eng::Time::frameCount();
+  pad.controllers(now + 1, 1);
+  frames(1);
+  EXPECT_TRUE(GameStateManager.joystickConnected);
+  EXPECT_TRUE(car->gasPressed);
+  EXPECT_FLOAT_EQ(car->horizontal, 0.5f);
+  runSeconds(3.0);
+  const float driven = car->getSpeed();
+  EXPECT_GT(driven, car->baseSpeed + 20.0f) << "the trigger is the gas";
+
+  now = eng::Time::frameCount();
+  pad.controllers(now + 1, 0);
+  frames(1);
+  EXPECT_FALSE(GameStateManager.joystickConnected);
+  EXPECT_FALSE(car->gasPressed) << "the trigger is still held on the pad that went away";
+  runSeconds(1.0);
+  EXPECT_LT(car->getSpeed(), driven);
+  EXPECT_EQ(car->horizontal, 0.0f) << "the steer buttons' mode, none held, steers straight";
+
+  // Plugged in again, it drives again.
+  now = eng::Time::frameCount();
+  pad.controllers(now + 1, 1);
+  frames(1);
+  EXPECT_TRUE(GameStateManager.joystickConnected);
+  EXPECT_TRUE(car->gasPressed);
 }
 
 // The stick: centre at a quarter of the width (270), full deflection 150 pixels away; only

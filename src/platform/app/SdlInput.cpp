@@ -165,6 +165,12 @@ void SdlInput::poll() {
       }
       case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+          // A pad already open (SDL can announce one twice) hands back the same handle with
+          // one more reference: give that back and count the pad once.
+          if (std::find(controllers_.begin(), controllers_.end(), c) != controllers_.end()) {
+            SDL_GameControllerClose(c);
+            break;
+          }
           controllers_.push_back(c);
           log::info(std::string("controller connected: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
         }
@@ -185,7 +191,7 @@ void SdlInput::poll() {
   }
 
   // Controllers: read the state each frame (the first connected pad drives).
-  Input::setControllerConnected(!controllers_.empty());
+  Input::setConnectedControllers(static_cast<int>(controllers_.size()));
   bool gas = false, brake1 = false, brake2 = false, horn = false;
   float horizontal = 0.0f;
   for (SDL_GameController* c : controllers_) {

@@ -53,7 +53,8 @@ float Input::getAxis(std::string_view name) {
   const NamedButton* b = findButton(name);
   return b ? b->axis : 0.0f;
 }
-bool Input::anyControllerConnected() { return st().controller; }
+bool Input::anyControllerConnected() { return st().controllers > 0; }
+int Input::connectedControllers() { return st().controllers; }
 
 void Input::beginFrame() {
   State& s = st();
@@ -134,7 +135,8 @@ void Input::setButton(std::string_view name, bool down) {
 }
 
 void Input::setAxis(std::string_view name, float value) { button(name).axis = std::clamp(value, -1.0f, 1.0f); }
-void Input::setControllerConnected(bool on) { st().controller = on; }
+void Input::setControllerConnected(bool on) { st().controllers = on ? std::max(1, st().controllers) : 0; }
+void Input::setConnectedControllers(int count) { st().controllers = std::max(0, count); }
 void Input::reset() { st() = State{}; }
 
 void ScriptedInput::at(uint64_t frame, Action a) {
@@ -157,6 +159,7 @@ void ScriptedInput::poll() {
       case Action::Button: Input::setButton(a.name, a.value.x > 0.5f); break;
       case Action::Axis: Input::setAxis(a.name, a.value.x); break;
       case Action::Accel: Input::setAcceleration(a.value); break;
+      case Action::Controllers: Input::setConnectedControllers(a.id); break;
     }
   }
 }

@@ -45,6 +45,8 @@ class Input {
   static bool getButtonDown(std::string_view name);
   static float getAxis(std::string_view name);
   static bool anyControllerConnected();
+  // How many game controllers are connected now; follows plugging in and out.
+  static int connectedControllers();
 
   // Feed side (one frame at a time) -------------------------------------------------------
   // Advances edges: Began touches become Stationary, Ended ones are removed, down/up flags
@@ -62,6 +64,7 @@ class Input {
   static void setButton(std::string_view name, bool down);
   static void setAxis(std::string_view name, float value);
   static void setControllerConnected(bool on);
+  static void setConnectedControllers(int count);
   // Nothing down, no touches: the state a new engine starts with.
   static void reset();
 
@@ -78,7 +81,7 @@ class Input {
     Vec2 mousePos{0.0f};
     Vec3 accel{0.0f, 0.0f, -1.0f};
     std::vector<NamedButton> buttons;
-    bool controller = false;
+    int controllers = 0;
   };
   // The current engine's input (EngineServices.h); a new engine's has nothing down.
   static State& state();
@@ -97,7 +100,7 @@ class ScriptedInput : public InputSource {
  public:
   struct Action {
     uint64_t frame;
-    enum Kind : uint8_t { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Button, Axis, Accel } kind;
+    enum Kind : uint8_t { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Button, Axis, Accel, Controllers } kind;
     int id = 0;
     Vec3 value{0.0f};
     std::string name;
@@ -111,6 +114,13 @@ class ScriptedInput : public InputSource {
   void touchUp(uint64_t frame, int id, Vec2 p) { at(frame, {frame, Action::TouchUp, id, Vec3(p, 0), {}, Key::Count}); }
   void button(uint64_t frame, std::string name, bool down) {
     at(frame, {frame, Action::Button, 0, Vec3(down ? 1.0f : 0.0f), std::move(name), Key::Count});
+  }
+  void axis(uint64_t frame, std::string name, float value) {
+    at(frame, {frame, Action::Axis, 0, Vec3(value), std::move(name), Key::Count});
+  }
+  // From this frame on, `count` controllers are connected (0: the last one was unplugged).
+  void controllers(uint64_t frame, int count) {
+    at(frame, {frame, Action::Controllers, count, {}, {}, Key::Count});
   }
   void poll() override;
 
