@@ -249,13 +249,22 @@ void CameraShakerMover::keepEyeOutOfVehicles(float dt) {
 
     std::swap(boxes_, lastBoxes_);
     boxes_.clear();
-    if (spawner_) spawner_->getVehicleBoxesNear(eye, LIFT_QUERY_REACH, boxes_);
-    if (const auto* body = carMover->get<eng::MeshRenderer>(); body && body->mesh) {
-      const eng::Bounds b = body->worldBounds();
-      boxes_.push_back({carMover, b.min, b.max});
+    const float lowestEye = initCameraPos.y - HIT_SHAKE_BOX_Y;
+    if (spawner_) spawner_->getVehicleBoxesNear(eye, LIFT_QUERY_REACH, lowestEye - ROOF_CLEARANCE, boxes_);
+    // The own car too (after a crash the car may stop in front of it), once it is tall
+    // enough to matter: its top costs one row of its world matrix, its box eight corners.
+    if (!carBody_) carBody_ = carMover->get<eng::MeshRenderer>();
+    if (carBody_ && carBody_->mesh) {
+      const eng::Mat4& m = carBody_->transform().localToWorld();
+      const eng::Bounds& local = carBody_->mesh->bounds;
+      float top = m[3][1];
+      for (int a = 0; a < 3; ++a) top += std::max(m[a][1] * local.min[a], m[a][1] * local.max[a]);
+      if (top > lowestEye - ROOF_CLEARANCE) {
+        const eng::Bounds b = carBody_->worldBounds();
+        boxes_.push_back({carMover, b.min, b.max});
+      }
     }
 
-    const float lowestEye = initCameraPos.y - HIT_SHAKE_BOX_Y;
     const float current = lifting_ ? std::max(liftY_, eyeY_) : eyeY_;
     float climbTo = 0.0f, climbIn = 0.0f, steepest = 0.0f;
     bool hold = false;

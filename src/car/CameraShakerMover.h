@@ -22,6 +22,7 @@
 
 namespace eng {
 class GameObject;
+class MeshRenderer;
 class ParticleSystem;
 class Transform;
 }  // namespace eng
@@ -104,6 +105,7 @@ class CameraShakerMover : public eng::Component, public ChaseCameraLink {
   eng::GameObject* speedLinesObject_ = nullptr;  // what the graphics quality switches
 
   TrafficSpawnerLink* spawner_ = nullptr;
+  const eng::MeshRenderer* carBody_ = nullptr;  // the car's body renderer, found once
   std::vector<VehicleBox> boxes_, lastBoxes_;  // this frame's and last frame's, for their speeds
   float eyeY_ = 0.0f;  // the eye's height without the lift
   float lastEyeZ_ = 0.0f;

@@ -34,7 +34,7 @@ void CarCrashedMover::onEnable() {
   if (findParts()) {
     // The struck car: of those whose bodies touch ours, the one with the largest overlap.
     const eng::Bounds me = body_->worldBounds();
-    spawner_->getVehicleBoxesNear(me.center(), NEAR_REACH + (me.max.z - me.min.z), near_);
+    spawner_->getVehicleBoxesNear(me.center(), NEAR_REACH + (me.max.z - me.min.z), -1e30f, near_);
     float largest = 0.0f;
     const VehicleBox* struck = nullptr;
     for (const VehicleBox& b : near_) {
@@ -77,7 +77,7 @@ void CarCrashedMover::carry(float dt) {
 void CarCrashedMover::holdAtStruckSurface() {
   if (!struck_ || !findParts()) return;
   const eng::Bounds me = body_->worldBounds();
-  spawner_->getVehicleBoxesNear(me.center(), NEAR_REACH + (me.max.z - me.min.z), near_);
+  spawner_->getVehicleBoxesNear(me.center(), NEAR_REACH + (me.max.z - me.min.z), -1e30f, near_);
   const VehicleBox* b = findBox(near_, struck_);
   if (!b) return;  // gone: recycled, or left behind
   const bool sharesX = me.max.x > b->min.x && b->max.x > me.min.x;

@@ -61,7 +61,10 @@ class TrafficSpawnerLink {
   // Fills `out` with the boxes of the traffic cars on the road whose box comes within
   // `reach` of `point` across and along the road (X and Z). What the chase camera and the
   // crashed car keep clear of.
-  virtual void getVehicleBoxesNear(const eng::Vec3& point, float reach, std::vector<VehicleBox>& out) const = 0;
+  // Vehicles whose top stays at or below minTop are left out (the camera only needs the tall
+  // ones).
+  virtual void getVehicleBoxesNear(const eng::Vec3& point, float reach, float minTop,
+                                   std::vector<VehicleBox>& out) const = 0;
 };
 
 // The run HUD ("MUIGame"): combo breaking and the handlers the HUD buttons call.

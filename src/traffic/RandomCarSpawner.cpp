@@ -321,9 +321,16 @@ void RandomCarSpawner::removeTrafficFromGhost(TrafficMover* tm) {
 
 // --- Where the cars are ------------------------------------------------------------------------
 
-void RandomCarSpawner::getVehicleBoxesNear(const eng::Vec3& point, float reach, std::vector<VehicleBox>& out) const {
+void RandomCarSpawner::getVehicleBoxesNear(const eng::Vec3& point, float reach, float minTop,
+                                           std::vector<VehicleBox>& out) const {
   out.clear();
   for (const TrafficMover* tm : activeTrafficList) {
+    // A car whose every part (spun round or not) is out of reach needs no bounds: this keeps
+    // the camera's query cheap on every frame.
+    const eng::Vec3 p = tm->transform().position();
+    const float extent = std::max(tm->getFrontLength(), tm->getBackLength()) + tm->getHalfWidth() + reach;
+    if (std::fabs(point.x - p.x) > extent || std::fabs(point.z - p.z) > extent) continue;
+    if (tm->worldTop() <= minTop) continue;
     const VehicleBox b = tm->worldBox();
     if (point.x < b.min.x - reach || point.x > b.max.x + reach || point.z < b.min.z - reach || point.z > b.max.z + reach)
       continue;

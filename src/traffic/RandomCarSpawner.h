@@ -76,7 +76,8 @@ class RandomCarSpawner : public eng::Component, public TrafficSpawnerLink {
   // its front (NOTHING_AHEAD when clear), or one of the BLOCKED_ codes.
   float isLaneEmptyV2(int laneNo, float carPosZ, float carPosX, float frontLength, float carSpeed) const override;
   const std::vector<float>& getLanes() const override { return lanes; }
-  void getVehicleBoxesNear(const eng::Vec3& point, float reach, std::vector<VehicleBox>& out) const override;
+  void getVehicleBoxesNear(const eng::Vec3& point, float reach, float minTop,
+                           std::vector<VehicleBox>& out) const override;
   void disableTraffic(TrafficMover* tm);
   void addTrafficToGhost(TrafficMover* tm);
   void removeTrafficFromGhost(TrafficMover* tm);

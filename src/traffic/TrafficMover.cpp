@@ -394,11 +394,28 @@ void TrafficMover::setPosX(float x) {
 
 float TrafficMover::getCurPosX() const { return transform().position().x; }
 
+const eng::MeshRenderer* TrafficMover::bodyRenderer() const {
+  if (!bodyRenderer_) bodyRenderer_ = get<eng::MeshRenderer>();
+  return bodyRenderer_;
+}
+
+float TrafficMover::worldTop() const {
+  const auto* body = bodyRenderer();
+  if (!body || !body->mesh) return worldBox().max.y;
+  // The highest corner of the transformed mesh box: for each axis, the larger of the two
+  // extremes' contributions to world Y.
+  const eng::Mat4& m = body->transform().localToWorld();
+  const eng::Bounds& b = body->mesh->bounds;
+  float top = m[3][1];
+  for (int a = 0; a < 3; ++a) top += std::max(m[a][1] * b.min[a], m[a][1] * b.max[a]);
+  return top;
+}
+
 VehicleBox TrafficMover::worldBox() const {
   constexpr float ROOF_WITHOUT_BODY = 10.0f;
   VehicleBox box;
   box.vehicle = this;
-  if (const auto* body = get<eng::MeshRenderer>(); body && body->mesh) {
+  if (const auto* body = bodyRenderer(); body && body->mesh) {
     const eng::Bounds b = body->worldBounds();
     box.min = b.min;
     box.max = b.max;

@@ -126,6 +126,10 @@ class TrafficMover : public eng::Component, public TrafficCarLink, public Struck
   // Where the body is: the world bounds of its renderer, or, without one, the lengths and
   // half width about the car up to a car's roof.
   VehicleBox worldBox() const;
+  // The top of worldBox() (cheaper: one row of the world matrix).
+  float worldTop() const;
+  // The body renderer (the car's own), found once.
+  const eng::MeshRenderer* bodyRenderer() const;
   int getHornType() const override { return hornType; }
   void setLaneNo(int lane) { laneNo = lane; }
   int getLaneNo() const { return laneNo; }
@@ -178,4 +182,5 @@ class TrafficMover : public eng::Component, public TrafficCarLink, public Struck
   std::vector<eng::BoxCollider*> colliders_;
   eng::RoutineHandle laneChange_;
   bool laneChangeRight_ = false;  // direction of the running lane change
+  mutable const eng::MeshRenderer* bodyRenderer_ = nullptr;
 };

@@ -53,7 +53,7 @@ class MovingBoxes : public eng::Component, public TrafficSpawnerLink {
   const std::vector<float>& getLanes() const override { return lanes; }
   TrafficCarLink* getTrafficAhead(int, float, float, float, float, float) override { return nullptr; }
   float isLaneEmptyV2(int, float, float, float, float) const override { return 9999.0f; }
-  void getVehicleBoxesNear(const eng::Vec3&, float, std::vector<VehicleBox>& out) const override {
+  void getVehicleBoxesNear(const eng::Vec3&, float, float, std::vector<VehicleBox>& out) const override {
     out.clear();
     for (const Mover& m : movers) out.push_back(m.box);
   }

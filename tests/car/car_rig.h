@@ -91,7 +91,9 @@ class FakeSpawner : public eng::Component, public TrafficSpawnerLink {
   std::vector<Ask> asks;
   const std::vector<float>& getLanes() const override { return lanes; }
   // No traffic drives in the rig.
-  void getVehicleBoxesNear(const eng::Vec3&, float, std::vector<VehicleBox>& out) const override { out.clear(); }
+  void getVehicleBoxesNear(const eng::Vec3&, float, float, std::vector<VehicleBox>& out) const override {
+    out.clear();
+  }
   TrafficCarLink* getTrafficAhead(int laneNo, float ourPosZ, float frontLength, float backLength, float from,
                                   float to) override {
     asks.push_back({laneNo, ourPosZ, frontLength, backLength, from, to});
