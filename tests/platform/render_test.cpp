@@ -212,7 +212,18 @@ class RenderGl : public ::testing::Test {
     ASSERT_TRUE(renderer->readPixels(pixels, w, h));
     ASSERT_EQ(w, kW);
     ASSERT_EQ(h, kH);
-    window_->swap();
+    window_->present();
+  }
+
+  void setVertexLighting(bool on) {
+    RenderQuality q = renderer->quality();
+    q.vertexLighting = on;
+    renderer->setQuality(q);
+  }
+  void setRenderScale(float scale) {
+    RenderQuality q = renderer->quality();
+    q.renderScale = scale;
+    renderer->setQuality(q);
   }
 
   Rgb pixel(int x, int y) const {
@@ -450,10 +461,10 @@ TEST_F(RenderGl, VertexLightingMatchesPixelLightingWhereTheMeshAllows) {
     m.shininess = 8;
     f.opaque.push_back({c.mesh, &m, at(Vec3(0, 0, 10), Vec3(20))});
     std::vector<Rgb> perPixel;
-    renderer->setVertexLighting(false);
+    setVertexLighting(false);
     draw(f);
     for (glm::ivec2 p : probes) perPixel.push_back(pixel(p));
-    renderer->setVertexLighting(true);
+    setVertexLighting(true);
     draw(f);
     for (size_t i = 0; i < std::size(probes); ++i) {
       EXPECT_TRUE(near(pixel(probes[i]), perPixel[i], c.tolerance))
@@ -464,7 +475,7 @@ TEST_F(RenderGl, VertexLightingMatchesPixelLightingWhereTheMeshAllows) {
     }
     EXPECT_EQ(renderer->lastStats().drawCalls, 1);
   }
-  EXPECT_TRUE(renderer->vertexLighting());
+  EXPECT_TRUE(renderer->quality().vertexLighting);
 
   // Far enough away the coarse face counts as fine: its centre then takes the corners' light,
   // dimmer than the per-pixel light facing it (so the per-vertex path is the one taken).
@@ -480,7 +491,7 @@ TEST_F(RenderGl, VertexLightingMatchesPixelLightingWhereTheMeshAllows) {
   f.opaque.push_back({coarse.get(), &m, at(Vec3(0, 0, 100), Vec3(20))});
   draw(f);
   const Rgb perVertex = pixel(kW / 2, kH / 2);
-  renderer->setVertexLighting(false);
+  setVertexLighting(false);
   draw(f);
   EXPECT_GT(pixel(kW / 2, kH / 2).r, perVertex.r + 60) << pixel(kW / 2, kH / 2) << " per vertex " << perVertex;
 }
@@ -635,7 +646,7 @@ TEST_F(RenderGl, ReducedRenderScaleScalesTheSceneNotTheUi) {
   q.color = q.colorBottom = Vec4(1, 1, 0, 1);
   f.ui.push_back(q);
 
-  renderer->setRenderScale(0.5f);
+  setRenderScale(0.5f);
   draw(f);
   EXPECT_EQ(renderer->lastStats().drawCalls, 4) << "box, sky, scaling pass, UI";
   EXPECT_TRUE(near(pixel(kW / 2, kH / 2), {255, 0, 0}, 2)) << pixel(kW / 2, kH / 2);
@@ -644,7 +655,7 @@ TEST_F(RenderGl, ReducedRenderScaleScalesTheSceneNotTheUi) {
   const Rgb top = pixel(kW / 2, 0), horizon = pixel(kW / 2, kH / 2 - 30);
   EXPECT_GT(difference(top, horizon), 100) << "the sky is drawn into the scaled target too";
 
-  renderer->setRenderScale(1.0f);
+  setRenderScale(1.0f);
   draw(f);
   EXPECT_EQ(renderer->lastStats().drawCalls, 3);
 }

@@ -127,7 +127,7 @@ PixelSize Window::size() const {
   return s;
 }
 
-void Window::swap() {
+void Window::present() {
   SDL_GL_SwapWindow(window_);
   // SDL's offscreen driver swaps a pbuffer that nothing presents, so nothing ever waits for
   // the GL driver: Mesa then queues frame after frame and its memory grows by megabytes a

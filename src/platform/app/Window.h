@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/app/Display.h"
+
 struct SDL_Window;
 
 namespace eng {
@@ -19,34 +21,27 @@ struct WindowConfig {
   int msaaSamples = 4;  // 0: none; falls back to none when the display cannot do it
 };
 
-struct PixelSize {
-  int width = 0;
-  int height = 0;
-};
-
-class Window {
+class Window final : public Display {
  public:
   // Opens the window with an OpenGL 3.3 core context made current. On failure returns
   // nullptr and, in *error, a line that starts with "no display" when there is no usable
   // display (the app tells the player to use --headless then).
   static std::unique_ptr<Window> create(const WindowConfig& config, std::string* error);
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Drawable size in pixels (what the renderer draws into).
-  PixelSize size() const;
-  void swap();
+  PixelSize size() const override;
+  void present() override;
   void setFullscreen(bool on);
   void toggleFullscreen() { setFullscreen(!fullscreen_); }
   bool fullscreen() const { return fullscreen_; }
-  // Whether the screen may blank or sleep while the game runs.
-  void setScreenSaverEnabled(bool enabled);
+  void setScreenSaverEnabled(bool enabled) override;
   void setVsync(bool on);
   // Multisample count actually obtained (0 when MSAA was not available).
   int msaaSamples() const { return samples_; }
-  // "renderer, version" of the GL implementation, for the log.
-  const std::string& glDescription() const { return glDescription_; }
+  // "renderer, version" of the GL implementation.
+  std::string description() const override { return glDescription_; }
 
   // Internal: the SDL window, for the app's event pump and window-id checks only.
   SDL_Window* native() const { return window_; }

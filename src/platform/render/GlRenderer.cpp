@@ -599,14 +599,13 @@ struct GlRenderer::Impl {
   UiProgram ui{};
   GLuint presentProgram = 0;
   GLuint emptyVao = 0;
-  // Reduced-resolution target for the 3D part of the frame.
-  float renderScale = 1.0f;
-  bool vertexLighting = false;
+  RenderQuality quality;
   // A software rasteriser (llvmpipe) only starts on the pixels of queued work when it is
   // flushed, and processes vertices on this thread: flushing every kFlushTriangles lets its
   // raster threads fill the opaque pass while the rest is still being set up. (On tiling GPUs
-  // a flush in mid-frame can cost a tile store and reload, so only there.)
+  // a flush in mid-frame can cost a tile store and reload, so by default only there.)
   bool softwareRasterizer = false;
+  bool flushMidFrame = false;  // this frame
   uint32_t trianglesSinceFlush = 0;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneWidth = 0, sceneHeight = 0;
@@ -1334,7 +1333,7 @@ struct GlRenderer::Impl {
     const int mask = features & kUnlitBit || !reflectsLight
                          ? 0
                          : lightMaskFor(center, radius, m.reflectivity > 0.0f);
-    if (vertexLighting && !(features & (kUnlitBit | kReflectBit))) {
+    if (quality.vertexLighting && !(features & (kUnlitBit | kReflectBit))) {
       const float edge = gm->longestEdge * scale;
       const float nearest = std::max(glm::length(center - frame->camera.position) - radius, 1.0f);
       if (fineEnoughForVertexLight(edge, nearest, mask)) features |= kVertexLitBit;
@@ -1381,7 +1380,7 @@ struct GlRenderer::Impl {
                      reinterpret_cast<const void*>(static_cast<uintptr_t>(e.first) * 4));
       countDraw(e.count);
       trianglesSinceFlush += e.count / 3;
-      if (softwareRasterizer && trianglesSinceFlush >= kFlushTriangles) {
+      if (flushMidFrame && trianglesSinceFlush >= kFlushTriangles) {
         glFlush();
         trianglesSinceFlush = 0;
       }
@@ -1401,7 +1400,7 @@ struct GlRenderer::Impl {
     setDepthTest(true);
     setDepthWrite(true);
     drawPrepared(f.opaque, false);
-    if (softwareRasterizer && trianglesSinceFlush > 0) glFlush();  // raster it during the rest
+    if (flushMidFrame && trianglesSinceFlush > 0) glFlush();  // raster it during the rest
   }
 
   void drawTransparent(const RenderFrame& f) {
@@ -1651,12 +1650,14 @@ struct GlRenderer::Impl {
     }
     ++frameIndex;
     trianglesSinceFlush = 0;
+    flushMidFrame = quality.midFrameFlush == RenderQuality::Flush::Always ||
+                    (quality.midFrameFlush == RenderQuality::Flush::Auto && softwareRasterizer);
     frame = &f;
     width = f.width;
     height = f.height;
     state = State{};  // someone else may have touched GL state between frames
-    const int sw = std::max(1, static_cast<int>(std::lround(width * renderScale)));
-    const int sh = std::max(1, static_cast<int>(std::lround(height * renderScale)));
+    const int sw = std::max(1, static_cast<int>(std::lround(width * quality.renderScale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(height * quality.renderScale)));
     const bool scaled = (sw < width || sh < height) && bindSceneTarget(sw, sh);
     if (scaled) {
       glViewport(0, 0, sw, sh);
@@ -1750,13 +1751,8 @@ void GlRenderer::forget(const Texture* texture) {
   impl_->textures.erase(it);
 }
 
-void GlRenderer::setRenderScale(float scale) {
-  impl_->renderScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
-}
-float GlRenderer::renderScale() const { return impl_->renderScale; }
-
-void GlRenderer::setVertexLighting(bool on) { impl_->vertexLighting = on; }
-bool GlRenderer::vertexLighting() const { return impl_->vertexLighting; }
+void GlRenderer::setQuality(const RenderQuality& quality) { impl_->quality = clampedQuality(quality); }
+RenderQuality GlRenderer::quality() const { return impl_->quality; }
 
 size_t GlRenderer::cachedMeshCount() const { return impl_->meshes.size(); }
 size_t GlRenderer::cachedTextureCount() const { return impl_->textures.size(); }
