@@ -132,7 +132,6 @@ TEST_F(MainLoopTest, EveryFrameFollowsTheDrawableSize) {
 TEST_F(MainLoopTest, TheQualityPresetReachesTheBackendThroughItsInterface) {
   ScheduledDisplay display({{1280, 720}});
   RecordingRenderer renderer;
-  eng::NullRenderer null;
   app::MainLoop loop(engine, renderer, display);
   app::LoopOptions o;
   o.frames = 2;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/ImageDecode.h"
+#include "platform/render/NullRenderer.h"
 #include "platform/render/Screenshot.h"
 
 // Declarations only: the implementation lives in the engine library (Screenshot.cpp).
@@ -658,6 +660,58 @@ TEST_F(RenderGl, ReducedRenderScaleScalesTheSceneNotTheUi) {
   setRenderScale(1.0f);
   draw(f);
   EXPECT_EQ(renderer->lastStats().drawCalls, 3);
+}
+
+// The flush only hands queued work to the rasteriser early: the picture is the same with it
+// forced on at every few thousand triangles and with it off.
+TEST_F(RenderGl, MidFrameFlushesLeaveThePictureAsItWas) {
+  auto grid = makeGrid(60, Vec4(1.0f));  // 7200 triangles: more than one flush's worth
+  RenderFrame f = baseFrame();
+  Material lit;
+  lit.color = Vec4(0.8f, 0.5f, 0.2f, 1);
+  Material glass = unlit(Vec4(0, 0, 1, 0.5f), BlendMode::Alpha);
+  for (int i = 0; i < 3; ++i)
+    f.opaque.push_back({grid.get(), &lit, at(Vec3(-6.0f + 6.0f * i, 0, 8 + i), Vec3(5))});
+  f.transparent.push_back({grid.get(), &glass, at(Vec3(0, -1, 6), Vec3(4))});
+  RenderQuality q;
+  q.midFrameFlush = RenderQuality::Flush::Never;
+  renderer->setQuality(q);
+  draw(f);
+  const std::vector<uint8_t> unflushed = pixels;
+  q.midFrameFlush = RenderQuality::Flush::Always;
+  renderer->setQuality(q);
+  draw(f);
+  EXPECT_EQ(renderer->lastStats().drawCalls, 5) << "three grids, the sky, the glass";
+  EXPECT_TRUE(pixels == unflushed) << "the flushed frame differs";
+}
+
+// Both backends keep what they were given, within the range the renderer can draw.
+TEST_F(RenderGl, QualitySettingsAreKeptClampedByEveryBackend) {
+  struct Case {
+    float asked;
+    float kept;
+  } cases[] = {{0.6f, 0.6f}, {0.1f, 0.25f}, {3.0f, 1.0f}, {std::nanf(""), 1.0f}};
+  NullRenderer null;
+  for (RenderBackend* backend : {static_cast<RenderBackend*>(renderer.get()), static_cast<RenderBackend*>(&null)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(backend->name()) + " asked " + std::to_string(c.asked));
+      RenderQuality q;
+      q.renderScale = c.asked;
+      q.vertexLighting = true;
+      q.midFrameFlush = RenderQuality::Flush::Never;
+      backend->setQuality(q);
+      EXPECT_EQ(backend->quality().renderScale, c.kept);
+      EXPECT_TRUE(backend->quality().vertexLighting);
+      EXPECT_EQ(backend->quality().midFrameFlush, RenderQuality::Flush::Never);
+    }
+  }
+  // A scale the window cannot take is drawn at the kept one: 0.1 draws at a quarter.
+  RenderQuality q;
+  q.renderScale = 0.1f;
+  renderer->setQuality(q);
+  RenderFrame f = baseFrame();
+  draw(f);
+  EXPECT_EQ(renderer->lastStats().drawCalls, 2) << "the sky and the scaling pass";
 }
 
 TEST_F(RenderGl, EditedMeshesAndTexturesAreUploadedAgain) {
