@@ -674,11 +674,11 @@ TEST_F(RenderGl, MidFrameFlushesLeaveThePictureAsItWas) {
     f.opaque.push_back({grid.get(), &lit, at(Vec3(-6.0f + 6.0f * i, 0, 8 + i), Vec3(5))});
   f.transparent.push_back({grid.get(), &glass, at(Vec3(0, -1, 6), Vec3(4))});
   RenderQuality q;
-  q.midFrameFlush = RenderQuality::Flush::Never;
+  q.midFrameFlush = RenderQuality::Flush::Off;
   renderer->setQuality(q);
   draw(f);
   const std::vector<uint8_t> unflushed = pixels;
-  q.midFrameFlush = RenderQuality::Flush::Always;
+  q.midFrameFlush = RenderQuality::Flush::On;
   renderer->setQuality(q);
   draw(f);
   EXPECT_EQ(renderer->lastStats().drawCalls, 5) << "three grids, the sky, the glass";
@@ -698,11 +698,11 @@ TEST_F(RenderGl, QualitySettingsAreKeptClampedByEveryBackend) {
       RenderQuality q;
       q.renderScale = c.asked;
       q.vertexLighting = true;
-      q.midFrameFlush = RenderQuality::Flush::Never;
+      q.midFrameFlush = RenderQuality::Flush::Off;
       backend->setQuality(q);
       EXPECT_EQ(backend->quality().renderScale, c.kept);
       EXPECT_TRUE(backend->quality().vertexLighting);
-      EXPECT_EQ(backend->quality().midFrameFlush, RenderQuality::Flush::Never);
+      EXPECT_EQ(backend->quality().midFrameFlush, RenderQuality::Flush::Off);
     }
   }
   // A scale the window cannot take is drawn at the kept one: 0.1 draws at a quarter.

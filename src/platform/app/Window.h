@@ -1,5 +1,11 @@
 // The game window and its OpenGL context (SDL2). Owns no input: the app layer pumps SDL
 // events itself through native().
+//
+// Fullscreen is borderless at the desktop's resolution. Where a window manager carries out
+// fullscreen requests, it is asked to; where none does (a bare X server: Xvfb, a kiosk),
+// SDL would report the desktop's size while the window kept its own, so the picture would be
+// drawn for a drawable it does not have. There the window itself is moved and sized over the
+// whole display and put back on the way out.
 #pragma once
 
 #include <memory>
@@ -36,6 +42,9 @@ class Window final : public Display {
   void setFullscreen(bool on);
   void toggleFullscreen() { setFullscreen(!fullscreen_); }
   bool fullscreen() const { return fullscreen_; }
+  // Whether fullscreen goes through the window manager (false: the window covers the display
+  // itself, for want of one that would).
+  bool fullscreenByWindowManager() const;
   void setScreenSaverEnabled(bool enabled) override;
   void setVsync(bool on);
   // Multisample count actually obtained (0 when MSAA was not available).
@@ -52,6 +61,9 @@ class Window final : public Display {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   bool fullscreen_ = false;
+  bool coversDisplay_ = false;    // fullscreen without a window manager: moved over the display
+  int savedX_ = 0, savedY_ = 0;   // the window's place and size before it covered the display
+  int savedWidth_ = 0, savedHeight_ = 0;
   bool offscreen_ = false;  // SDL's offscreen video driver: nothing presents the frames
   int samples_ = 0;
   std::string glDescription_;

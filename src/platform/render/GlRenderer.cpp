@@ -60,7 +60,7 @@ struct GlRenderer::Impl {
       return;
     }
     ++frame.index;
-    const bool flushMidFrame = quality.midFrameFlush == RenderQuality::Flush::Always ||
+    const bool flushMidFrame = quality.midFrameFlush == RenderQuality::Flush::On ||
                                (quality.midFrameFlush == RenderQuality::Flush::Auto && softwareRasterizer);
     frame.frame = &f;
     width = f.width;

@@ -20,7 +20,7 @@ struct RenderQuality {
   // Queued work flushed every few thousand triangles of the opaque pass, so a software
   // rasteriser's threads fill pixels while the rest of the frame is still set up. Auto: on a
   // software rasteriser only (on a tiling GPU a mid-frame flush costs a tile store and reload).
-  enum class Flush : uint8_t { Auto, Never, Always };
+  enum class Flush : uint8_t { Auto, Off, On };
   Flush midFrameFlush = Flush::Auto;
 
   bool operator==(const RenderQuality&) const = default;
