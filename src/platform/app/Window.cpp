@@ -167,6 +167,7 @@ void Window::setFullscreen(bool on) {
       log::warn(std::string("window: cannot find the display to cover (SDL: ") + SDL_GetError() + ")");
       return;
     }
+    log::info("window: no window manager carries out fullscreen here; the window covers the display");
     SDL_GetWindowPosition(window_, &savedX_, &savedY_);
     SDL_GetWindowSize(window_, &savedWidth_, &savedHeight_);
     SDL_SetWindowBordered(window_, SDL_FALSE);
