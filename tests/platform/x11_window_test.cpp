@@ -20,6 +20,37 @@
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+// Mesa's GL driver and the D-Bus connection SDL's X11 driver opens keep a few allocations
+// past shutdown. The driver's modules are kept loaded (pinGlDriver) so the leak checker can
+// name them; this excuses those modules only.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:libgallium\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\n"
+         "leak:libLLVM\nleak:libglapi.so\nleak:libdbus-1.so\n";
+}
+
+namespace {
+// Marks the loaded GL driver modules as never unloaded, so their frames stay symbolised.
+void pinGlDriver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        for (const char* part : {"_dri.so", "libgallium", "libEGL_mesa", "libGLX_mesa", "libLLVM", "libglapi"})
+          if (name.find(part) != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+}  // namespace
+#else
+namespace {
+void pinGlDriver() {}
+}  // namespace
+#endif
+
 namespace eng {
 void PrintTo(const PixelSize& s, std::ostream* os) { *os << s.width << " x " << s.height; }
 }  // namespace eng
@@ -58,6 +89,7 @@ class X11Window : public ::testing::Test {
     ASSERT_TRUE(window) << error;
     renderer = eng::GlRenderer::create(&error);
     ASSERT_TRUE(renderer) << error;
+    pinGlDriver();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(window->native(), &info));
