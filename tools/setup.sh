@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libepoxy-dev libopenal-dev libglm-dev libstb-dev
+  libsdl2-dev libx11-dev libepoxy-dev libopenal-dev libglm-dev libstb-dev
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox

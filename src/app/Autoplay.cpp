@@ -10,6 +10,7 @@
 #include "car/CarMover.h"
 #include "core/GameRegistry.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "run/RunStats.h"
 #include "traffic/RandomCarSpawner.h"
@@ -231,6 +232,36 @@ std::string AutoplayReport::summary(const AutoplayTarget& t, uint64_t seed, doub
                 stats.coinsBanked, percentile(frameMs_, 0.5), percentile(frameMs_, 0.95), percentile(frameMs_, 0.99),
                 peakMb, rssAtMinute_, residentMb(), percentile(drawCalls_, 0.5), maxOf(drawCalls_), percentile(allocs_, 0.5), maxOf(allocs_));
   return buf;
+}
+
+AutoplaySession::AutoplaySession(const AutoplayTarget& target, double seconds, uint64_t seed)
+    : target_(target), seed_(seed), seconds_(seconds) {}
+
+void AutoplaySession::meter(double wallMs, int drawCalls, uint64_t allocations) {
+  if (runStart_ >= 0.0) report_.frame(wallMs, drawCalls, allocations, eng::Time::time() - runStart_);
+}
+
+bool AutoplaySession::finished(const eng::Scene& scene) {
+  const bool inRun = scene.name() == GameStateManager.getSelectedLevelName();
+  if (inRun && runStart_ < 0.0) runStart_ = eng::Time::time();
+  if (runStart_ < 0.0) return false;
+  if (overAt_ < 0.0) runSeconds_ = eng::Time::time() - runStart_;
+  if (runSeconds_ >= seconds_) return true;
+  if (eng::GameObject* mui = eng::GameObject::find("MUIGame"))
+    if (auto* src = mui->get<RunStatsSource>()) {
+      const RunStats st = src->runStats();
+      const double now = eng::Time::realtimeSinceStartup();
+      if (st.over && overAt_ < 0.0) overAt_ = now;
+      if (overAt_ >= 0.0 && (st.coinsBanked > 0 || now - overAt_ > kTallyWait)) return true;
+    }
+  return false;
+}
+
+void AutoplaySession::print() const {
+  const double wall = std::chrono::duration<double>(Clock::now() - wallStart_).count();
+  const double game = runStart_ < 0.0 ? 0.0 : runSeconds_;
+  std::printf("%s\n", report_.summary(target_, seed_, game, wall).c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 // and the one-line JSON summary printed at the end.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@
 
 class CarMover;
 class RandomCarSpawner;
+
+namespace eng {
+class Scene;
+}
 
 namespace app {
 
@@ -67,6 +72,36 @@ class AutoplayReport {
   std::vector<int> drawCalls_;
   std::vector<uint64_t> allocs_;
   double rssAtMinute_ = 0.0;  // resident memory after the first game minute (soak checks)
+};
+
+// An autoplay run in progress: what it drives, what it measures, and when it is over.
+class AutoplaySession {
+ public:
+  AutoplaySession(const AutoplayTarget& target, double seconds, uint64_t seed);
+
+  AutoDriver& driver() { return driver_; }
+  // One frame of the main loop: its wall time, draw calls and heap allocations. Frames
+  // before the run scene has been seen (finished() sees it) count nothing.
+  void meter(double wallMs, int drawCalls, uint64_t allocations);
+  // True once the run has lasted its seconds, or has ended and banked its coins (the tally
+  // counts in real time under the frozen game, so it gets a bounded while of real time).
+  bool finished(const eng::Scene& scene);
+  // The summary line, on stdout.
+  void print() const;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr double kTallyWait = 20.0;  // real seconds, longer than any tally takes
+
+  AutoplayTarget target_;
+  AutoDriver driver_;
+  AutoplayReport report_;
+  uint64_t seed_ = 0;
+  double seconds_ = 60.0;
+  double runStart_ = -1.0;  // game time when the run scene began
+  Clock::time_point wallStart_ = Clock::now();
+  double overAt_ = -1.0;     // real time when game over began
+  double runSeconds_ = 0.0;  // game seconds the run lasted
 };
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "../support/xvfb.h"
 #include "platform/render/ImageDecode.h"
 
 namespace {
@@ -63,6 +64,44 @@ TEST(WindowTest, ShowcaseRendersToAPngWithItsWidgetsInPlace) {
   EXPECT_NE(sky, ground);
   EXPECT_NE(ground, panel);
   EXPECT_GT(sky[2], sky[0]) << "a blue sky at the top";
+  std::filesystem::remove(png);
+}
+
+// On an X server with no window manager and a screen larger than the window, --fullscreen
+// must cover the screen and the picture fill it: the UI scaled to the height, the 3D view
+// to the corners.
+TEST(WindowTest, FullscreenOnALargerScreenFillsItToTheCorners) {
+  test_support::XServer x(1920, 1080);
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb to run against";
+  const auto png = std::filesystem::temp_directory_path() / "redline_fullscreen_test.png";
+  std::filesystem::remove(png);
+  RunResult r = runWith("DISPLAY=" + x.display() + " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0",
+                        "--fullscreen --scene showcase --screenshot " + png.string() + " --frames 20");
+  ASSERT_EQ(r.code, 0) << r.output;
+  auto img = readPng(png);
+  ASSERT_TRUE(img) << "the screenshot is a PNG";
+  ASSERT_EQ(img->width, 1920);
+  ASSERT_EQ(img->height, 1080);
+  auto px = [&](int x0, int y0) {
+    const uint8_t* p = &img->rgba[(static_cast<size_t>(y0) * img->width + x0) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // The magenta swatch, 60 virtual pixels square about virtual (-600, 320): at 1.5 window
+  // pixels per virtual one it covers 15 to 105 from the top-left corner (10 to 70 unscaled).
+  const std::array<int, 3> magenta{255, 0, 255};
+  EXPECT_EQ(px(60, 60), magenta);
+  EXPECT_EQ(px(100, 100), magenta) << "the UI is scaled to the screen's height";
+  EXPECT_NE(px(11, 11), magenta);
+  struct Corner {
+    const char* name;
+    int x, y;
+  } corners[] = {{"top right", 1915, 5}, {"bottom left", 5, 1075}, {"bottom right", 1915, 1075}, {"top middle", 960, 5}};
+  for (const Corner& c : corners) {
+    const auto p = px(c.x, c.y);
+    EXPECT_GT(p[0] + p[1] + p[2], 60) << c.name << " is black: the picture does not reach it";
+  }
+  const auto sky = px(1000, 5);
+  EXPECT_GT(sky[2], sky[0]) << "a blue sky along the top";
   std::filesystem::remove(png);
 }
 

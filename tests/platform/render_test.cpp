@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/ImageDecode.h"
+#include "platform/render/NullRenderer.h"
 #include "platform/render/Screenshot.h"
 
 // Declarations only: the implementation lives in the engine library (Screenshot.cpp).
@@ -212,7 +214,18 @@ class RenderGl : public ::testing::Test {
     ASSERT_TRUE(renderer->readPixels(pixels, w, h));
     ASSERT_EQ(w, kW);
     ASSERT_EQ(h, kH);
-    window_->swap();
+    window_->present();
+  }
+
+  void setVertexLighting(bool on) {
+    RenderQuality q = renderer->quality();
+    q.vertexLighting = on;
+    renderer->setQuality(q);
+  }
+  void setRenderScale(float scale) {
+    RenderQuality q = renderer->quality();
+    q.renderScale = scale;
+    renderer->setQuality(q);
   }
 
   Rgb pixel(int x, int y) const {
@@ -450,10 +463,10 @@ TEST_F(RenderGl, VertexLightingMatchesPixelLightingWhereTheMeshAllows) {
     m.shininess = 8;
     f.opaque.push_back({c.mesh, &m, at(Vec3(0, 0, 10), Vec3(20))});
     std::vector<Rgb> perPixel;
-    renderer->setVertexLighting(false);
+    setVertexLighting(false);
     draw(f);
     for (glm::ivec2 p : probes) perPixel.push_back(pixel(p));
-    renderer->setVertexLighting(true);
+    setVertexLighting(true);
     draw(f);
     for (size_t i = 0; i < std::size(probes); ++i) {
       EXPECT_TRUE(near(pixel(probes[i]), perPixel[i], c.tolerance))
@@ -464,7 +477,7 @@ TEST_F(RenderGl, VertexLightingMatchesPixelLightingWhereTheMeshAllows) {
     }
     EXPECT_EQ(renderer->lastStats().drawCalls, 1);
   }
-  EXPECT_TRUE(renderer->vertexLighting());
+  EXPECT_TRUE(renderer->quality().vertexLighting);
 
   // Far enough away the coarse face counts as fine: its centre then takes the corners' light,
   // dimmer than the per-pixel light facing it (so the per-vertex path is the one taken).
@@ -480,7 +493,7 @@ TEST_F(RenderGl, VertexLightingMatchesPixelLightingWhereTheMeshAllows) {
   f.opaque.push_back({coarse.get(), &m, at(Vec3(0, 0, 100), Vec3(20))});
   draw(f);
   const Rgb perVertex = pixel(kW / 2, kH / 2);
-  renderer->setVertexLighting(false);
+  setVertexLighting(false);
   draw(f);
   EXPECT_GT(pixel(kW / 2, kH / 2).r, perVertex.r + 60) << pixel(kW / 2, kH / 2) << " per vertex " << perVertex;
 }
@@ -635,7 +648,7 @@ TEST_F(RenderGl, ReducedRenderScaleScalesTheSceneNotTheUi) {
   q.color = q.colorBottom = Vec4(1, 1, 0, 1);
   f.ui.push_back(q);
 
-  renderer->setRenderScale(0.5f);
+  setRenderScale(0.5f);
   draw(f);
   EXPECT_EQ(renderer->lastStats().drawCalls, 4) << "box, sky, scaling pass, UI";
   EXPECT_TRUE(near(pixel(kW / 2, kH / 2), {255, 0, 0}, 2)) << pixel(kW / 2, kH / 2);
@@ -644,9 +657,61 @@ TEST_F(RenderGl, ReducedRenderScaleScalesTheSceneNotTheUi) {
   const Rgb top = pixel(kW / 2, 0), horizon = pixel(kW / 2, kH / 2 - 30);
   EXPECT_GT(difference(top, horizon), 100) << "the sky is drawn into the scaled target too";
 
-  renderer->setRenderScale(1.0f);
+  setRenderScale(1.0f);
   draw(f);
   EXPECT_EQ(renderer->lastStats().drawCalls, 3);
+}
+
+// The flush only hands queued work to the rasteriser early: the picture is the same with it
+// forced on at every few thousand triangles and with it off.
+TEST_F(RenderGl, MidFrameFlushesLeaveThePictureAsItWas) {
+  auto grid = makeGrid(60, Vec4(1.0f));  // 7200 triangles: more than one flush's worth
+  RenderFrame f = baseFrame();
+  Material lit;
+  lit.color = Vec4(0.8f, 0.5f, 0.2f, 1);
+  Material glass = unlit(Vec4(0, 0, 1, 0.5f), BlendMode::Alpha);
+  for (int i = 0; i < 3; ++i)
+    f.opaque.push_back({grid.get(), &lit, at(Vec3(-6.0f + 6.0f * i, 0, 8 + i), Vec3(5))});
+  f.transparent.push_back({grid.get(), &glass, at(Vec3(0, -1, 6), Vec3(4))});
+  RenderQuality q;
+  q.midFrameFlush = RenderQuality::Flush::Off;
+  renderer->setQuality(q);
+  draw(f);
+  const std::vector<uint8_t> unflushed = pixels;
+  q.midFrameFlush = RenderQuality::Flush::On;
+  renderer->setQuality(q);
+  draw(f);
+  EXPECT_EQ(renderer->lastStats().drawCalls, 5) << "three grids, the sky, the glass";
+  EXPECT_TRUE(pixels == unflushed) << "the flushed frame differs";
+}
+
+// Both backends keep what they were given, within the range the renderer can draw.
+TEST_F(RenderGl, QualitySettingsAreKeptClampedByEveryBackend) {
+  struct Case {
+    float asked;
+    float kept;
+  } cases[] = {{0.6f, 0.6f}, {0.1f, 0.25f}, {3.0f, 1.0f}, {std::nanf(""), 1.0f}};
+  NullRenderer null;
+  for (RenderBackend* backend : {static_cast<RenderBackend*>(renderer.get()), static_cast<RenderBackend*>(&null)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(backend->name()) + " asked " + std::to_string(c.asked));
+      RenderQuality q;
+      q.renderScale = c.asked;
+      q.vertexLighting = true;
+      q.midFrameFlush = RenderQuality::Flush::Off;
+      backend->setQuality(q);
+      EXPECT_EQ(backend->quality().renderScale, c.kept);
+      EXPECT_TRUE(backend->quality().vertexLighting);
+      EXPECT_EQ(backend->quality().midFrameFlush, RenderQuality::Flush::Off);
+    }
+  }
+  // A scale the window cannot take is drawn at the kept one: 0.1 draws at a quarter.
+  RenderQuality q;
+  q.renderScale = 0.1f;
+  renderer->setQuality(q);
+  RenderFrame f = baseFrame();
+  draw(f);
+  EXPECT_EQ(renderer->lastStats().drawCalls, 2) << "the sky and the scaling pass";
 }
 
 TEST_F(RenderGl, EditedMeshesAndTexturesAreUploadedAgain) {

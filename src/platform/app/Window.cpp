@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/app/WindowManager.h"
 #include "platform/core/Log.h"
 
 namespace eng {
@@ -66,7 +68,12 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
   std::unique_ptr<Window> w(new Window());
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // On X11 fullscreen comes after the window is made (setFullscreen below): only then can
+  // the window manager be asked whether it will carry it out. Elsewhere the system does, and
+  // a window made fullscreen gets its drawable at that size from the start.
+  const char* videoDriver = SDL_GetCurrentVideoDriver();
+  const bool x11 = videoDriver && std::strcmp(videoDriver, "x11") == 0;
+  if (config.fullscreen && !x11) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
   // Try with multisampling first; many virtual displays have no multisampled configs.
   const int attempts[2] = {config.msaaSamples > 0 ? config.msaaSamples : 0, 0};
@@ -103,8 +110,6 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
     return fail("no display with OpenGL 3.3 (driver offers " + version + ")");
   }
 
-  w->fullscreen_ = config.fullscreen;
-  const char* videoDriver = SDL_GetCurrentVideoDriver();
   w->offscreen_ = videoDriver && std::strcmp(videoDriver, "offscreen") == 0;
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLES, &samples);
@@ -112,6 +117,15 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
   w->setVsync(config.vsync);
   w->glDescription_ = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) +
                       ", " + reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  w->fullscreen_ = config.fullscreen && !x11;
+  if (config.fullscreen && x11) {
+    w->setFullscreen(true);
+    // Mesa's software driver reads the window's size again only after a swap: one cleared
+    // frame shown now, so that the first real frame fills the new size.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    w->present();
+  }
   return w;
 }
 
@@ -127,7 +141,7 @@ PixelSize Window::size() const {
   return s;
 }
 
-void Window::swap() {
+void Window::present() {
   SDL_GL_SwapWindow(window_);
   // SDL's offscreen driver swaps a pbuffer that nothing presents, so nothing ever waits for
   // the GL driver: Mesa then queues frame after frame and its memory grows by megabytes a
@@ -135,7 +149,35 @@ void Window::swap() {
   if (offscreen_) glFinish();
 }
 
+bool Window::fullscreenByWindowManager() const { return windowManagerDoesFullscreen(window_); }
+
 void Window::setFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  if (!on && coversDisplay_) {
+    SDL_SetWindowSize(window_, savedWidth_, savedHeight_);
+    SDL_SetWindowPosition(window_, savedX_, savedY_);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    coversDisplay_ = false;
+    fullscreen_ = false;
+    return;
+  }
+  if (on && !windowManagerDoesFullscreen(window_)) {
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) {
+      log::warn(std::string("window: cannot find the display to cover (SDL: ") + SDL_GetError() + ")");
+      return;
+    }
+    log::info("window: no window manager carries out fullscreen here; the window covers the display");
+    SDL_GetWindowPosition(window_, &savedX_, &savedY_);
+    SDL_GetWindowSize(window_, &savedWidth_, &savedHeight_);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_RaiseWindow(window_);
+    coversDisplay_ = true;
+    fullscreen_ = true;
+    return;
+  }
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     log::warn(std::string("window: cannot change fullscreen mode (SDL: ") + SDL_GetError() + ")");
     return;

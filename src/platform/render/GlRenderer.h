@@ -3,12 +3,15 @@
 // the given order, billboard batches, then UI quads in list order.
 //
 // Conventions:
-// - Lighting is per pixel (per vertex on fine meshes with setVertexLighting): ambient, the
+// - Lighting is per pixel (per vertex on fine meshes with RenderQuality::vertexLighting): ambient, the
 //   sun, and up to kMaxLights point or spot lights per frame (directional ones first, then
 //   those reaching closest to the camera), of which each item gets only those whose range
 //   touches its bounding sphere. A black material without highlights gets none.
 // - On a software rasteriser the opaque pass is flushed every few thousand triangles, so its
-//   raster threads work while this thread still processes vertices.
+//   raster threads work while this thread still processes vertices (RenderQuality::midFrameFlush).
+// - A render scale below 1 draws the 3D part into an offscreen target of that share of the
+//   window's size and scales it up before the UI; fill rate is what costs on software
+//   rasterisers, so this is the setting that buys the most time there.
 // - Billboard::stretch is read as a world-space vector (x, y, 0); its part across the view
 //   lengthens the quad along it (rain streaks). Billboards and lit items take the fog.
 // - Unlit materials get neither lighting nor fog. Emission is added after lighting, scaled by
@@ -43,24 +46,14 @@ class GlRenderer final : public RenderBackend {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   void render(const RenderFrame& frame) override;
+  bool drawsFrames() const override { return true; }
   RenderStats lastStats() const override;
   bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   void forget(const Mesh* mesh) override;
   void forget(const Texture* texture) override;
+  void setQuality(const RenderQuality& quality) override;
+  RenderQuality quality() const override;
   const char* name() const override { return "gl"; }
-
-  // Fraction of the window's resolution the 3D part of the frame is drawn at (0.25 to 1),
-  // then scaled up; the UI stays at full resolution. Fill rate is what costs on software
-  // rasterisers, so this is the quality setting that buys the most time there.
-  void setRenderScale(float scale);
-  float renderScale() const;
-
-  // Light evaluated per vertex instead of per pixel for lit materials without reflections,
-  // on meshes fine enough for the lights that reach them (coarse ones keep per-pixel light):
-  // fewer values to interpolate per triangle and a few multiplies per pixel. Highlights get
-  // softer and follow the triangles; otherwise the picture stays close. Off by default.
-  void setVertexLighting(bool on);
-  bool vertexLighting() const;
 
   // GPU copies currently held (diagnostics and tests).
   size_t cachedMeshCount() const;
