@@ -244,7 +244,11 @@ int run(const Options& o) {
     return 2;
   }
   const uint64_t seed = chooseSeed(o);
-  eng::Random::seed(seed);
+  // A seed given on the command line replays: every run of the process starts from it.
+  if (o.seed)
+    eng::Random::seedEveryRun(seed);
+  else
+    eng::Random::seed(seed);
   if (autoplay) autoplay->seed = seed;
   const std::filesystem::path dir = o.dataDir.empty() ? eng::defaultDataDir() : std::filesystem::path(o.dataDir);
   std::unique_ptr<eng::PrefStore> prefs = eng::openPrefStore(dir);

@@ -455,4 +455,23 @@ TEST(RandomTest, BoundsAndReplay) {
   EXPECT_EQ(Random::next32(), a);
 }
 
+TEST(RandomTest, ARunStartsTheSequenceAfreshOnlyWhenSeededForEveryRun) {
+  // seedEveryRun first: the plain seed after it must end the replays.
+  for (const bool everyRun : {true, false}) {
+    SCOPED_TRACE(everyRun);
+    if (everyRun)
+      Random::seedEveryRun(9);
+    else
+      Random::seed(9);
+    Random::beginRun();
+    const uint32_t first = Random::next32();
+    const uint32_t second = Random::next32();
+    Random::beginRun();
+    const uint32_t again = Random::next32();
+    EXPECT_EQ(again == first, everyRun);
+    EXPECT_NE(again, second);
+    EXPECT_EQ(Random::currentSeed(), 9u);
+  }
+}
+
 }  // namespace

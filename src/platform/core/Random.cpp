@@ -6,6 +6,7 @@ namespace {
 struct State {
   uint32_t s[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x12345678u};
   uint64_t seed = 0;
+  bool everyRun = false;  // seeded with seedEveryRun
 };
 State& st() {
   static State s;
@@ -22,12 +23,22 @@ inline uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 
 void Random::seed(uint64_t s) {
   st().seed = s;
+  st().everyRun = false;
   uint64_t x = s;
   for (int i = 0; i < 4; i += 2) {
     const uint64_t v = splitmix(x);
     st().s[i] = static_cast<uint32_t>(v);
     st().s[i + 1] = static_cast<uint32_t>(v >> 32);
   }
+}
+
+void Random::seedEveryRun(uint64_t s) {
+  seed(s);
+  st().everyRun = true;
+}
+
+void Random::beginRun() {
+  if (st().everyRun) seedEveryRun(st().seed);
 }
 
 uint64_t Random::currentSeed() { return st().seed; }

@@ -7,7 +7,13 @@ namespace eng {
 
 class Random {
  public:
+  // Seeds the source; runs go on along its one sequence, so that they differ.
   static void seed(uint64_t s);
+  // Seeds the source for replays: every run starts this seed's sequence afresh (beginRun),
+  // so a run with seed N is the same whether it is the first or the tenth of the process.
+  static void seedEveryRun(uint64_t s);
+  // A run scene is being built: back to the start of the seedEveryRun sequence, if any.
+  static void beginRun();
   static uint64_t currentSeed();
   // Integer range [a, b): the upper bound is excluded.
   static int range(int a, int b);
