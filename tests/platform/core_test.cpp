@@ -419,6 +419,19 @@ TEST(TimeTest, FixedStepsComeFromTheCappedAccumulator) {
   EXPECT_NEAR(Time::time(), 0.1 + 1.0 / 3.0, 1e-9);
 }
 
+TEST(TimeTest, ARestartedGameClockStartsAtZeroOnAStepBoundary) {
+  Time::reset();
+  FrameTimer timer;
+  EXPECT_EQ(timer.beginFrame(0.03), 1);  // 0.01 carried
+  Time::restartGameClock();
+  EXPECT_EQ(Time::time(), 0.0);
+  EXPECT_EQ(timer.beginFrame(0.01), 0) << "the carry went with the old clock";
+  EXPECT_NEAR(Time::time(), 0.01, 1e-12);
+  EXPECT_EQ(timer.beginFrame(0.01), 1);
+  EXPECT_NEAR(Time::realtimeSinceStartup(), 0.05, 1e-12) << "real time goes on";
+  EXPECT_EQ(Time::frameCount(), 3u);
+}
+
 TEST(MathTest, EulerOrderIsZThenXThenY) {
   // Roll then pitch then yaw: rotating +Z forward by yaw 90 points it at +X.
   const Quat q = quatFromEuler({0, 90, 0});

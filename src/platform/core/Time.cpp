@@ -12,6 +12,13 @@ Time::State& Time::state() {
 
 void Time::reset() { state() = State{}; }
 
+void Time::restartGameClock() {
+  State& s = state();
+  s.time = 0.0;
+  s.fixedTime = 0.0;
+  ++s.clockStarts;
+}
+
 float Time::deltaTime() { return state().inFixed ? fixedDeltaTime() : state().delta; }
 float Time::unscaledDeltaTime() { return state().unscaledDelta; }
 double Time::time() { return state().inFixed ? state().fixedTime : state().time; }
@@ -30,6 +37,10 @@ int FrameTimer::beginFrame(double realDelta) {
   if (!std::isfinite(realDelta) || realDelta < 0.0) realDelta = 0.0;
   const double capped = std::min(realDelta, Time::kMaxFrameDelta);
   const double scaled = capped * s.scale;
+  if (clockStarts_ != s.clockStarts) {
+    clockStarts_ = s.clockStarts;
+    accumulator_ = 0.0;
+  }
   ++s.frame;
   s.realTime += realDelta;
   s.unscaledDelta = static_cast<float>(capped);

@@ -34,9 +34,12 @@ class Time {
     float scale = 1.0f;
     uint64_t frame = 0;
     bool inFixed = false;
+    uint64_t clockStarts = 0;  // restartGameClock calls: the frame timer drops its carry
   };
   static State& state();
   static void reset();
+  // Game time back to zero on a fixed-step boundary; real time and frames go on.
+  static void restartGameClock();
 };
 
 // Turns real frame deltas into scaled time and a number of fixed steps ("fix your timestep").
@@ -50,6 +53,7 @@ class FrameTimer {
 
  private:
   double accumulator_ = 0.0;
+  uint64_t clockStarts_ = 0;
 };
 
 }  // namespace eng
