@@ -85,7 +85,12 @@ void AutoDriver::press(eng::Key k, bool down) {
 
 void AutoDriver::poll() {
   if (!car_)  // found once per run scene; the handle empties when the scene goes
-    if (eng::GameObject* body = eng::GameObject::findWithTag("vcontroller")) car_ = body->get<CarMover>();
+    if (eng::GameObject* body = eng::GameObject::findWithTag("vcontroller")) {
+      car_ = body->get<CarMover>();
+      // A new run: the driver starts it as it started the first.
+      preferLeft_ = true;
+      targetLane_ = -1;
+    }
   if (!spawner_)
     if (eng::GameObject* o = eng::GameObject::find("RandomCarSpawner")) spawner_ = o->get<RandomCarSpawner>();
   CarMover* car = car_.get();
