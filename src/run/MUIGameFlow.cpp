@@ -166,7 +166,7 @@ void MUIGame::setCountdown(const char* text) {
 eng::Routine MUIGame::countdown() {
   GameStateManager.gameState = GameState::STARTING;
   // The traffic pool warms up in front of the camera first (a scene without traffic skips it).
-  while (randomCarSpawner && !Globals.trafficWarmedUp) co_await eng::seconds(0.1);
+  while (randomCarSpawner && randomCarSpawner->poolWarmingUp) co_await eng::seconds(0.1);
   // The scenery warm-up moves road pieces beside the car for a frame each: keep that behind
   // the black screen.
   while (warmUpGraphics && warmUpGraphics->warmingUp()) co_await eng::nextFrame();

@@ -108,7 +108,8 @@ void RandomCarSpawner::initTraffic() {
   }
   s.endBuild();
 
-  if (!Globals.trafficWarmedUp) startRoutine(warmUpGraphics());
+  poolWarmingUp = true;
+  startRoutine(warmUpGraphics());
 }
 
 void RandomCarSpawner::setTrafficMaterial2Night(int carNo, eng::GameObject& car) {
@@ -124,12 +125,19 @@ void RandomCarSpawner::setTrafficMaterial2Night(int carNo, eng::GameObject& car)
 }
 
 eng::Routine RandomCarSpawner::warmUpGraphics() {
+  const bool show = !Globals.trafficWarmedUp;
   for (size_t i = 0; i < passiveTrafficList.size(); ++i) {
-    passiveTrafficList[i]->setPosZ(TrafficMover::PARKED_Z);
-    passiveTrafficList[i]->setPosX(WARM_UP_X);
+    TrafficMover* car = passiveTrafficList[i];
+    const float parkedX = car->getCurPosX();
+    if (show) {
+      car->setPosZ(TrafficMover::PARKED_Z);
+      car->setPosX(WARM_UP_X);
+    }
     co_await eng::seconds(WARM_UP_WAIT);
+    if (show) car->setPosX(parkedX);
   }
   Globals.trafficWarmedUp = true;
+  poolWarmingUp = false;
 }
 
 // --- Spawning --------------------------------------------------------------------------------

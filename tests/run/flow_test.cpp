@@ -21,7 +21,7 @@ class RunFlowTest : public run_rig::RunRig {
 };
 
 TEST_F(RunFlowTest, CountdownWaitsForTheTrafficWarmUp) {
-  Globals.trafficWarmedUp = false;
+  poolWarmingUp = true;
   build();
   EXPECT_EQ(GameStateManager.gameState, GameState::STARTING);
   seconds(3.0);
@@ -30,7 +30,7 @@ TEST_F(RunFlowTest, CountdownWaitsForTheTrafficWarmUp) {
   EXPECT_TRUE(active(&mui->sprite_black_fader->gameObject()));
   EXPECT_FALSE(active(mui->hudPanel));
 
-  Globals.trafficWarmedUp = true;
+  spawner->poolWarmingUp = false;
   seconds(0.5);  // the flag is seen within 0.1 s, then 0.2 s to the "3"
   EXPECT_EQ(text(mui->countDownText), "3");
   seconds(1.2);
