@@ -382,6 +382,10 @@ int& paintCounter(int index) {
 
 }  // namespace
 
+void restartPaints() {
+  for (int i = 0; i < trafficTemplateCount(); ++i) paintCounter(i) = 0;
+}
+
 int trafficTemplateCount() { return static_cast<int>(catalogue().size()); }
 
 const TrafficCarSpec& trafficSpec(int index) { return catalogue().at(static_cast<size_t>(index)).carSpec; }

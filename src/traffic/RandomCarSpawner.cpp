@@ -92,7 +92,9 @@ void RandomCarSpawner::initTraffic() {
   passiveTrafficList.reserve(n);
   ghostSwitchingTrafficList.reserve(n);
 
-  // One build for the whole pool: each car wakes with its settings in place.
+  // One build for the whole pool: each car wakes with its settings in place. Every pool wears
+  // the same paints, whatever pools came before in the process.
+  assets::traffic::restartPaints();
   eng::Scene& s = scene();
   s.beginBuild();
   for (size_t carNo = 0; carNo < n; ++carNo) {

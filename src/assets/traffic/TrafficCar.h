@@ -134,6 +134,8 @@ inline constexpr const char* TEMPLATE_PREFIX = "traffic/";
 
 // Registers the templates "traffic/<i>" and the night materials (once per process).
 void registerTrafficTemplates();
+// The next copy of every model wears its first paint again: a new pool starts.
+void restartPaints();
 // Number of templates (the spawner's pool holds one car of each).
 int trafficTemplateCount();
 // The settings of template `index` (0 <= index < trafficTemplateCount()).
