@@ -144,8 +144,14 @@ ParticleSystem::~ParticleSystem() { delist(this, registered_); }
 
 void ParticleSystem::awake() {
   enlist(this, registered_);
-  // Each system its own sequence, the same from run to run (never from an address).
+  // Each system its own sequence, the same from run to run (never from an address): numbered
+  // afresh in every scene load, so a later run's effects repeat the first run's.
+  static uint64_t load = 0;
   static uint32_t systems = 0;
+  if (scene().loadId() != load) {
+    load = scene().loadId();
+    systems = 0;
+  }
   rng_ = 0x2545F491u ^ (++systems * 0x9E3779B9u);
   if (rng_ == 0) rng_ = 1;
   if (playOnAwake) play();
