@@ -93,6 +93,7 @@ void MUIGame::start() {
   curTime = 0.0f;
   paused = false;
   exitButtonReady = true;
+  closeDialogCallback.clear();  // process-wide: no dialog of the last run is up in this one
   for (eng::Label* l : wowTexts)
     if (l) l->transform().setLocalPosition({5000.0f, 0.0f, 0.0f});
   if (wowDouble) {

@@ -461,6 +461,15 @@ TEST_F(RunFlowTest, EndButtonsLeaveThroughTheLoader) {
   }
 }
 
+// The back key's pending dialog action is process-wide: a run left with a dialog up must not
+// hand it to the next run.
+TEST_F(RunFlowTest, ANewRunStartsWithNoDialogActionLeftFromTheLastRun) {
+  MUIGame::closeDialogCallback = "wait";  // as a run left while a panel slid leaves it
+  startRun();
+  pressBack();
+  EXPECT_EQ(mui->curMenu, 0) << "the first press pauses";
+}
+
 TEST_F(RunFlowTest, BackKeyCallsTheNamedDialogAction) {
   startRun();
   mui->RewardedAdSkippedHandler();  // the reward dialog is up
