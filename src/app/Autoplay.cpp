@@ -61,8 +61,15 @@ std::string prepareAutoplay(const AutoplayTarget& t) {
   GameStateManager.gameMode = t.mode;
   GameStateManager.difficultyMode = t.difficulty;
   GameStateManager.selectedLevel = t.level;
+  // The car: the daily run's fixed one, as the mode screen sets it; else the car the process
+  // starts with, whatever an earlier run of the process chose.
+  const GameStateManagerState start;
+  GameStateManager.carMaxspeed = start.carMaxspeed;
+  GameStateManager.carAcceleration = start.carAcceleration;
+  GameStateManager.carHandling = start.carHandling;
+  GameStateManager.carBraking = start.carBraking;
+  GameStateManager.selectedCarNo = start.selectedCarNo;
   if (t.mode == GameMode::DAILY) {
-    // The daily run's fixed car, as the mode screen sets it.
     GameStateManager.carMaxspeed = 74;
     GameStateManager.carAcceleration = 74;
     GameStateManager.carHandling = 70;

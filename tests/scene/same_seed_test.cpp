@@ -157,11 +157,14 @@ TEST_P(SameSeedTest, TheSecondDriveOfASeedMatchesTheFirstFrameByFrame) {
 const RunChoice kTwoWaySuburb{GameMode::SPRINT, DifficultyMode::CIFT_YON, Level::SUBURB, 7};
 // Crashes in its fortieth second: the game over and its tally come between.
 const RunChoice kCrashInTheRain{GameMode::SPRINT, DifficultyMode::TEK_YON, Level::RAINY, 7};
+// Drives the daily run's own car, which the mode screen puts in the registry.
+const RunChoice kDailyAtNight{GameMode::DAILY, DifficultyMode::TEK_YON, Level::CITY_NIGHT, 7};
 
 INSTANTIATE_TEST_SUITE_P(Runs, SameSeedTest,
                          ::testing::Values(Case{"NewEngine", Way::NewEngine, kTwoWaySuburb},
                                            Case{"MainMenu", Way::MainMenu, kTwoWaySuburb},
                                            Case{"MainMenuAfterACrash", Way::MainMenu, kCrashInTheRain},
+                                           Case{"MainMenuAfterTheDailyRun", Way::MainMenu, kDailyAtNight},
                                            Case{"Restart", Way::Restart, kRepeated}),
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
