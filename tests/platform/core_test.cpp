@@ -425,10 +425,12 @@ TEST(TimeTest, ARestartedGameClockStartsAtZeroOnAStepBoundary) {
   EXPECT_EQ(timer.beginFrame(0.03), 1);  // 0.01 carried
   Time::restartGameClock();
   EXPECT_EQ(Time::time(), 0.0);
+  EXPECT_EQ(Time::realtimeSinceClockStart(), 0.0);
   EXPECT_EQ(timer.beginFrame(0.01), 0) << "the carry went with the old clock";
   EXPECT_NEAR(Time::time(), 0.01, 1e-12);
   EXPECT_EQ(timer.beginFrame(0.01), 1);
   EXPECT_NEAR(Time::realtimeSinceStartup(), 0.05, 1e-12) << "real time goes on";
+  EXPECT_NEAR(Time::realtimeSinceClockStart(), 0.02, 1e-12) << "what real-time waits count starts again";
   EXPECT_EQ(Time::frameCount(), 3u);
 }
 

@@ -29,9 +29,14 @@ struct RunChoice {
   uint64_t seed;
 };
 
-// The run that is driven twice.
-const RunChoice kRepeated{GameMode::SPRINT, DifficultyMode::TEK_YON, Level::RAINY, 3};
-constexpr int kFrames = 60 * 45;  // the count-in and forty-odd seconds of driving
+const RunChoice kRainy{GameMode::SPRINT, DifficultyMode::TEK_YON, Level::RAINY, 3};
+const RunChoice kTwoWaySuburb{GameMode::SPRINT, DifficultyMode::CIFT_YON, Level::SUBURB, 7};
+// Crashes in its thirty-ninth second; the game over and the tally follow in real time.
+const RunChoice kCrashInTheRain{GameMode::SPRINT, DifficultyMode::TEK_YON, Level::RAINY, 7};
+// Drives the daily run's own car, which the mode screen puts in the registry.
+const RunChoice kDailyAtNight{GameMode::DAILY, DifficultyMode::TEK_YON, Level::CITY_NIGHT, 7};
+
+constexpr int kFrames = 60 * 45;  // the count-in and forty-odd seconds of driving (or a crash and its tally)
 
 // One frame of a drive, as text: a difference shows where it is.
 std::string sample(int frame) {
@@ -48,7 +53,8 @@ std::string sample(int frame) {
   if (eng::GameObject* mui = eng::GameObject::find("MUIGame"))
     if (const auto* src = mui->get<RunStatsSource>()) {
       const RunStats st = src->runStats();
-      add(" score %.9g distance %.9g overtakes %d crashes %d", st.score, st.distance, st.closeOvertakes, st.crashes);
+      add(" score %.9g distance %.9g overtakes %d crashes %d over %d banked %d", st.score, st.distance, st.closeOvertakes,
+          st.crashes, static_cast<int>(st.over), st.coinsBanked);
     }
   // The traffic on the road, in the order it came.
   if (eng::GameObject* o = eng::GameObject::find("RandomCarSpawner"))
@@ -89,7 +95,8 @@ enum class Way {
 struct Case {
   const char* name;
   Way way;
-  RunChoice between;  // the run driven between the two drives of kRepeated
+  RunChoice repeated;  // driven twice
+  RunChoice between;   // driven between
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -141,31 +148,32 @@ class SameSeedTest : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(SameSeedTest, TheSecondDriveOfASeedMatchesTheFirstFrameByFrame) {
-  const std::vector<std::string> first = driveRun(kRepeated);
+  const std::vector<std::string> first = driveRun(GetParam().repeated);
   ASSERT_EQ(first.size(), static_cast<size_t>(kFrames));
   const std::vector<std::string> other = driveRun(GetParam().between);
   ASSERT_EQ(other.size(), static_cast<size_t>(kFrames));
-  const std::vector<std::string> again = driveRun(kRepeated);
+  const std::vector<std::string> again = driveRun(GetParam().repeated);
   ASSERT_EQ(again.size(), static_cast<size_t>(kFrames));
   for (size_t f = 0; f < first.size(); ++f)
     ASSERT_EQ(again[f], first[f]) << "the drives part at frame " << f;
   // The drive went somewhere: traffic came, the score grew.
   EXPECT_NE(first.back().find(" | "), std::string::npos) << first.back();
   EXPECT_EQ(first.back().find(" score 0 "), std::string::npos) << first.back();
+  if (GetParam().repeated.seed == kCrashInTheRain.seed) {
+    EXPECT_NE(first.back().find(" over 1 banked "), std::string::npos) << first.back();
+    EXPECT_EQ(first.back().find(" banked 0 "), std::string::npos) << "the tally is over: " << first.back();
+  }
 }
 
-const RunChoice kTwoWaySuburb{GameMode::SPRINT, DifficultyMode::CIFT_YON, Level::SUBURB, 7};
-// Crashes in its fortieth second: the game over and its tally come between.
-const RunChoice kCrashInTheRain{GameMode::SPRINT, DifficultyMode::TEK_YON, Level::RAINY, 7};
-// Drives the daily run's own car, which the mode screen puts in the registry.
-const RunChoice kDailyAtNight{GameMode::DAILY, DifficultyMode::TEK_YON, Level::CITY_NIGHT, 7};
 
 INSTANTIATE_TEST_SUITE_P(Runs, SameSeedTest,
-                         ::testing::Values(Case{"NewEngine", Way::NewEngine, kTwoWaySuburb},
-                                           Case{"MainMenu", Way::MainMenu, kTwoWaySuburb},
-                                           Case{"MainMenuAfterACrash", Way::MainMenu, kCrashInTheRain},
-                                           Case{"MainMenuAfterTheDailyRun", Way::MainMenu, kDailyAtNight},
-                                           Case{"Restart", Way::Restart, kRepeated}),
+                         ::testing::Values(Case{"NewEngine", Way::NewEngine, kRainy, kTwoWaySuburb},
+                                           Case{"MainMenu", Way::MainMenu, kRainy, kTwoWaySuburb},
+                                           Case{"MainMenuAfterACrash", Way::MainMenu, kRainy, kCrashInTheRain},
+                                           Case{"MainMenuAfterTheDailyRun", Way::MainMenu, kRainy, kDailyAtNight},
+                                           Case{"Restart", Way::Restart, kRainy, kRainy},
+                                           Case{"ACrashAndItsTallyAfterAnotherRun", Way::MainMenu, kCrashInTheRain,
+                                                kTwoWaySuburb}),
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 }  // namespace

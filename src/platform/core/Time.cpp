@@ -16,6 +16,7 @@ void Time::restartGameClock() {
   State& s = state();
   s.time = 0.0;
   s.fixedTime = 0.0;
+  s.realClock = 0.0;
   ++s.clockStarts;
 }
 
@@ -23,6 +24,7 @@ float Time::deltaTime() { return state().inFixed ? fixedDeltaTime() : state().de
 float Time::unscaledDeltaTime() { return state().unscaledDelta; }
 double Time::time() { return state().inFixed ? state().fixedTime : state().time; }
 double Time::realtimeSinceStartup() { return state().realTime; }
+double Time::realtimeSinceClockStart() { return state().realClock; }
 float Time::timeScale() { return state().scale; }
 uint64_t Time::frameCount() { return state().frame; }
 bool Time::inFixedStep() { return state().inFixed; }
@@ -43,6 +45,7 @@ int FrameTimer::beginFrame(double realDelta) {
   }
   ++s.frame;
   s.realTime += realDelta;
+  s.realClock += realDelta;
   s.unscaledDelta = static_cast<float>(capped);
   s.delta = static_cast<float>(scaled);
   s.time += scaled;

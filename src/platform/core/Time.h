@@ -19,6 +19,9 @@ class Time {
   // Game time since start: inside fixedUpdate, the time of that step.
   static double time();
   static double realtimeSinceStartup();
+  // Real time since the game clock last started (restartGameClock): what real-time waits
+  // count, so that they end on the same frames whatever ran before.
+  static double realtimeSinceClockStart();
   static float timeScale();
   static void setTimeScale(float s);
   static uint64_t frameCount();
@@ -29,6 +32,7 @@ class Time {
     double time = 0.0;
     double fixedTime = 0.0;
     double realTime = 0.0;
+    double realClock = 0.0;  // realtimeSinceClockStart
     float delta = 0.0f;
     float unscaledDelta = 0.0f;
     float scale = 1.0f;
@@ -38,7 +42,8 @@ class Time {
   };
   static State& state();
   static void reset();
-  // Game time back to zero on a fixed-step boundary; real time and frames go on.
+  // Game time (and the real time waits count) back to zero on a fixed-step boundary; real
+  // time since startup and the frame count go on.
   static void restartGameClock();
 };
 
