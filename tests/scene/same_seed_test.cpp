@@ -120,12 +120,14 @@ class SameSeedTest : public ::testing::TestWithParam<Case> {
     } else {
       eng::Scene& scene = drive->engine.scene();
       MUIGame* mui = eng::GameObject::find("MUIGame")->get<MUIGame>();
-      eng::Random::seedEveryRun(r.seed);  // as --seed does for the whole process
       if (GetParam().way == Way::Restart) {
+        // The seed stays as it was given: the run scene starts its sequence afresh.
         mui->PressedRestart();
         for (int i = 0; i < 120 && scene.name() != SceneNames::LOADER; ++i) drive->frame();
       } else {
-        // The pause screen's button, then the mode screen's choice through its loader.
+        // The pause screen's button, then the mode screen's choice through its loader, with
+        // the next run's seed given as --seed gives one.
+        eng::Random::seedEveryRun(r.seed);
         mui->PressedMainMenu();
         for (int i = 0; i < 120 && scene.name() != SceneNames::MAIN_MENU; ++i) drive->frame();
         if (scene.name() != SceneNames::MAIN_MENU) return out;
