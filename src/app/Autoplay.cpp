@@ -66,8 +66,15 @@ std::string prepareAutoplay(const AutoplayTarget& t) {
   GameStateManager.gameMode = t.mode;
   GameStateManager.difficultyMode = t.difficulty;
   GameStateManager.selectedLevel = t.level;
+  // The car: the daily run's fixed one, as the mode screen sets it; else the car the process
+  // starts with, whatever an earlier run of the process chose.
+  const GameStateManagerState start;
+  GameStateManager.carMaxspeed = start.carMaxspeed;
+  GameStateManager.carAcceleration = start.carAcceleration;
+  GameStateManager.carHandling = start.carHandling;
+  GameStateManager.carBraking = start.carBraking;
+  GameStateManager.selectedCarNo = start.selectedCarNo;
   if (t.mode == GameMode::DAILY) {
-    // The daily run's fixed car, as the mode screen sets it.
     GameStateManager.carMaxspeed = 74;
     GameStateManager.carAcceleration = 74;
     GameStateManager.carHandling = 70;
@@ -97,7 +104,12 @@ void AutoDriver::press(eng::Key k, bool down) {
 
 void AutoDriver::poll() {
   if (!car_)  // found once per run scene; the handle empties when the scene goes
-    if (eng::GameObject* body = eng::GameObject::findWithTag("vcontroller")) car_ = body->get<CarMover>();
+    if (eng::GameObject* body = eng::GameObject::findWithTag("vcontroller")) {
+      car_ = body->get<CarMover>();
+      // A new run: the driver starts it as it started the first.
+      preferLeft_ = true;
+      targetLane_ = -1;
+    }
   if (!spawner_)
     if (eng::GameObject* o = eng::GameObject::find("RandomCarSpawner")) spawner_ = o->get<RandomCarSpawner>();
   CarMover* car = car_.get();

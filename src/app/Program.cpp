@@ -133,7 +133,11 @@ int run(const Options& o) {
     std::fprintf(stderr, "\n");
     return 2;
   }
-  eng::Random::seed(seed);
+  // A seed given on the command line replays: every run of the process starts from it.
+  if (o.seed)
+    eng::Random::seedEveryRun(seed);
+  else
+    eng::Random::seed(seed);
   const std::filesystem::path dir = o.dataDir.empty() ? eng::defaultDataDir() : std::filesystem::path(o.dataDir);
   std::unique_ptr<eng::PrefStore> prefs = eng::openPrefStore(dir);
   eng::Prefs::set(prefs.get());

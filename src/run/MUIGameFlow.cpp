@@ -93,6 +93,7 @@ void MUIGame::start() {
   curTime = 0.0f;
   paused = false;
   exitButtonReady = true;
+  closeDialogCallback.clear();  // process-wide: no dialog of the last run is up in this one
   for (eng::Label* l : wowTexts)
     if (l) l->transform().setLocalPosition({5000.0f, 0.0f, 0.0f});
   if (wowDouble) {
@@ -171,7 +172,7 @@ void MUIGame::setCountdown(const char* text) {
 eng::Routine MUIGame::countdown() {
   GameStateManager.gameState = GameState::STARTING;
   // The traffic pool warms up in front of the camera first (a scene without traffic skips it).
-  while (randomCarSpawner && !Globals.trafficWarmedUp) co_await eng::seconds(0.1);
+  while (randomCarSpawner && randomCarSpawner->poolWarmingUp) co_await eng::seconds(0.1);
   // The scenery warm-up moves road pieces beside the car for a frame each: keep that behind
   // the black screen.
   while (warmUpGraphics && warmUpGraphics->warmingUp()) co_await eng::nextFrame();

@@ -16,6 +16,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/render/Components.h"
 #include "platform/ui/Widgets.h"
 
@@ -68,6 +69,9 @@ void buildStartup(eng::Scene& s) {
 }
 
 void buildLoader(eng::Scene& s) {
+  // Every run is entered through a loader: the game clock starts afresh here, so the run
+  // after it starts at the same time on the same physics step whatever ran before.
+  eng::Time::restartGameClock();
   camera(s);
   s.create("MenuLoader")->add<MenuLoader>();
   eng::GameObject* root = menu::screen(s, kDeep, kDeep);

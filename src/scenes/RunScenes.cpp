@@ -11,6 +11,7 @@
 #include "core/GameRegistry.h"
 #include "run/GameStateManagerComponent.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Components.h"
 #include "traffic/PoliceRadioController.h"
@@ -34,6 +35,7 @@ void addAmbientLight(eng::Scene& s, Level level) {
 }
 
 void buildRun(eng::Scene& s, Level level) {
+  eng::Random::beginRun();  // before anything of the run draws
   GameStateManager.selectedLevel = level;
   world::applyLocationLook(level);
 

@@ -179,10 +179,6 @@ void addSirens(eng::Scene& s, GameObject* root, const VehicleGeometry& g, const 
                            g.sirenLeftAlt, g.sirenLeftPos, false, -gx});
 }
 
-int& paintCounter(int index) {
-  static std::vector<int> counters(static_cast<size_t>(trafficTemplateCount()), 0);
-  return counters[static_cast<size_t>(index)];
-}
 
 }  // namespace
 
@@ -289,7 +285,7 @@ void registerTrafficTemplates() {
   for (int i = 0; i < trafficTemplateCount(); ++i) {
     eng::Resources::registerTemplate(trafficTemplatePath(i), [i](eng::Scene& s) {
       // Each new copy of a model wears the next of its paints.
-      return buildTrafficCar(s, i, paintCounter(i)++);
+      return buildTrafficCar(s, i, nextTrafficPaint(i));
     });
   }
 }

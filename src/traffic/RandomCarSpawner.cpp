@@ -90,7 +90,9 @@ void RandomCarSpawner::initTraffic() {
   passiveTrafficList.reserve(n);
   ghostSwitchingTrafficList.reserve(n);
 
-  // One build for the whole pool: each car wakes with its settings in place.
+  // One build for the whole pool: each car wakes with its settings in place. Every pool wears
+  // the same paints, whatever pools came before in the process.
+  assets::traffic::restartPaints();
   eng::Scene& s = scene();
   s.beginBuild();
   for (size_t carNo = 0; carNo < n; ++carNo) {
@@ -111,7 +113,8 @@ void RandomCarSpawner::initTraffic() {
   }
   s.endBuild();
 
-  if (!Globals.trafficWarmedUp) startRoutine(warmUpGraphics());
+  poolWarmingUp = true;
+  startRoutine(warmUpGraphics());
 }
 
 void RandomCarSpawner::setTrafficMaterial2Night(int carNo, eng::GameObject& car) {
@@ -127,12 +130,19 @@ void RandomCarSpawner::setTrafficMaterial2Night(int carNo, eng::GameObject& car)
 }
 
 eng::Routine RandomCarSpawner::warmUpGraphics() {
+  const bool show = !Globals.trafficWarmedUp;
   for (size_t i = 0; i < passiveTrafficList.size(); ++i) {
-    passiveTrafficList[i]->setPosZ(TrafficMover::PARKED_Z);
-    passiveTrafficList[i]->setPosX(WARM_UP_X);
+    TrafficMover* car = passiveTrafficList[i];
+    const float parkedX = car->getCurPosX();
+    if (show) {
+      car->setPosZ(TrafficMover::PARKED_Z);
+      car->setPosX(WARM_UP_X);
+    }
     co_await eng::seconds(WARM_UP_WAIT);
+    if (show) car->setPosX(parkedX);
   }
   Globals.trafficWarmedUp = true;
+  poolWarmingUp = false;
 }
 
 // --- Spawning --------------------------------------------------------------------------------

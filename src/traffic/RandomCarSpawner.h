@@ -46,6 +46,8 @@ class RandomCarSpawner : public eng::Component, public TrafficSpawnerLink {
   float carMaxSpeed = 0.0f;
   float trafficMinSpeed = 0.0f;
   float trafficMaxSpeed = 0.0f;
+  // From the pool's build until its warm-up frames are over (the count-in waits for them).
+  bool poolWarmingUp = false;
 
   // Engine hooks -----------------------------------------------------------------------------
   void awake() override;
@@ -56,7 +58,9 @@ class RandomCarSpawner : public eng::Component, public TrafficSpawnerLink {
   // Builds the pool: one car per template, parked and idle.
   void initTraffic();
   void setTrafficMaterial2Night(int carNo, eng::GameObject& car);
-  // Shows each pool car once (one a frame), then sets Globals.trafficWarmedUp.
+  // One frame per pool car. In the process's first run each car is shown for its frame, off
+  // to the side, and parked again; Globals.trafficWarmedUp is then set. Later runs show
+  // nothing but take the same frames, so that every count-in is as long.
   eng::Routine warmUpGraphics();
   // Puts an idle car on the road randomZAhead ahead of the player.
   void SpawnCar(TrafficMover* traffic, int laneNo, float speed, float randomZAhead);

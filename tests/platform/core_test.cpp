@@ -419,6 +419,21 @@ TEST(TimeTest, FixedStepsComeFromTheCappedAccumulator) {
   EXPECT_NEAR(Time::time(), 0.1 + 1.0 / 3.0, 1e-9);
 }
 
+TEST(TimeTest, ARestartedGameClockStartsAtZeroOnAStepBoundary) {
+  Time::reset();
+  FrameTimer timer;
+  EXPECT_EQ(timer.beginFrame(0.03), 1);  // 0.01 carried
+  Time::restartGameClock();
+  EXPECT_EQ(Time::time(), 0.0);
+  EXPECT_EQ(Time::realtimeSinceClockStart(), 0.0);
+  EXPECT_EQ(timer.beginFrame(0.01), 0) << "the carry went with the old clock";
+  EXPECT_NEAR(Time::time(), 0.01, 1e-12);
+  EXPECT_EQ(timer.beginFrame(0.01), 1);
+  EXPECT_NEAR(Time::realtimeSinceStartup(), 0.05, 1e-12) << "real time goes on";
+  EXPECT_NEAR(Time::realtimeSinceClockStart(), 0.02, 1e-12) << "what real-time waits count starts again";
+  EXPECT_EQ(Time::frameCount(), 3u);
+}
+
 TEST(MathTest, EulerOrderIsZThenXThenY) {
   // Roll then pitch then yaw: rotating +Z forward by yaw 90 points it at +X.
   const Quat q = quatFromEuler({0, 90, 0});
@@ -453,6 +468,25 @@ TEST(RandomTest, BoundsAndReplay) {
   const uint32_t a = Random::next32();
   Random::seed(7);
   EXPECT_EQ(Random::next32(), a);
+}
+
+TEST(RandomTest, ARunStartsTheSequenceAfreshOnlyWhenSeededForEveryRun) {
+  // seedEveryRun first: the plain seed after it must end the replays.
+  for (const bool everyRun : {true, false}) {
+    SCOPED_TRACE(everyRun);
+    if (everyRun)
+      Random::seedEveryRun(9);
+    else
+      Random::seed(9);
+    Random::beginRun();
+    const uint32_t first = Random::next32();
+    const uint32_t second = Random::next32();
+    Random::beginRun();
+    const uint32_t again = Random::next32();
+    EXPECT_EQ(again == first, everyRun);
+    EXPECT_NE(again, second);
+    EXPECT_EQ(Random::currentSeed(), 9u);
+  }
 }
 
 }  // namespace

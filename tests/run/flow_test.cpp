@@ -23,7 +23,7 @@ class RunFlowTest : public run_rig::RunRig {
 };
 
 TEST_F(RunFlowTest, CountdownWaitsForTheTrafficWarmUp) {
-  Globals.trafficWarmedUp = false;
+  poolWarmingUp = true;
   build();
   EXPECT_EQ(GameStateManager.gameState, GameState::STARTING);
   seconds(3.0);
@@ -32,7 +32,7 @@ TEST_F(RunFlowTest, CountdownWaitsForTheTrafficWarmUp) {
   EXPECT_TRUE(active(&mui->sprite_black_fader->gameObject()));
   EXPECT_FALSE(active(mui->hudPanel));
 
-  Globals.trafficWarmedUp = true;
+  spawner->poolWarmingUp = false;
   seconds(0.5);  // the flag is seen within 0.1 s, then 0.2 s to the "3"
   EXPECT_EQ(text(mui->countDownText), "3");
   seconds(1.2);
@@ -664,6 +664,15 @@ TEST_F(RunFlowTest, EndButtonsLeaveThroughTheLoader) {
     EXPECT_EQ(scene().pendingLoad(), "level3");
     EXPECT_EQ(GameStateManager.isBackFromGame, c.backFromGame) << c.target;
   }
+}
+
+// The back key's pending dialog action is process-wide: a run left with a dialog up must not
+// hand it to the next run.
+TEST_F(RunFlowTest, ANewRunStartsWithNoDialogActionLeftFromTheLastRun) {
+  MUIGame::closeDialogCallback = "wait";  // as a run left while a panel slid leaves it
+  startRun();
+  pressBack();
+  EXPECT_EQ(mui->curMenu, 0) << "the first press pauses";
 }
 
 TEST_F(RunFlowTest, BackKeyCallsTheNamedDialogAction) {

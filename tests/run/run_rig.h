@@ -1,7 +1,7 @@
 // A run scene for the run controller's tests: the whole run HUD (scenes::buildRunHud), a
 // player car whose CarMover is held (the tests set its speed and place it), a traffic spawner
 // without a pool (its cap is what the run controller ramps), a fresh in-memory preference
-// store and hand-stepped frames. The traffic counts as warmed up, so the countdown runs at once.
+// store and hand-stepped frames. The pool counts as warmed up, so the countdown runs at once.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -133,7 +133,7 @@ class RunRig : public ::testing::Test {
     xpr = FakeXpr();
     resetGameRegistry();
     store.clear();
-    Globals.trafficWarmedUp = true;
+    poolWarmingUp = false;
     MUIGame::closeDialogCallback.clear();
     eng::Application::setFocused(true);  // process-wide: a focus test may have left it lost
     // Leaving a run goes through the loader; an empty one stands in for it.
@@ -163,6 +163,7 @@ class RunRig : public ::testing::Test {
     eng::GameObject* sp = scene.create("RandomCarSpawner");
     spawner = sp->add<RandomCarSpawner>();
     spawner->setEnabled(false);  // no pool: only its cap matters here
+    spawner->poolWarmingUp = poolWarmingUp;
     mui = scenes::buildRunHud(scene);
     if (withVideo) mui->rewardedVideo = &video;
     if (withXpr) mui->xpr = &xpr;
@@ -218,6 +219,7 @@ class RunRig : public ::testing::Test {
 
   CountingStore store;
   FeedInput input;
+  bool poolWarmingUp = false;  // what the spawner says of its pool when the run is built
   FakeVideo video;  // outlives the engine: the controller unsubscribes when its scene goes
   FakeXpr xpr;
   eng::GameObject* body = nullptr;

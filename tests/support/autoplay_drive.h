@@ -29,11 +29,12 @@ struct AutoplayDrive {
   ~AutoplayDrive() { eng::Prefs::set(nullptr); }
 
   // False when the run scene did not come up within a second.
-  bool start(GameMode mode, Level level, uint64_t seed) {
-    eng::Random::seed(seed);
+  bool start(GameMode mode, Level level, uint64_t seed, DifficultyMode difficulty = DifficultyMode::TEK_YON) {
+    eng::Random::seedEveryRun(seed);
     app::AutoplayTarget t;
     t.mode = mode;
     t.level = level;
+    t.difficulty = difficulty;
     engine.setInputSource(&driver);
     if (!engine.scene().loadNow(app::prepareAutoplay(t))) return false;
     for (int i = 0; i < 60 && engine.scene().name() != runSceneFor(level); ++i) frame();

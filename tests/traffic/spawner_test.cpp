@@ -35,21 +35,52 @@ TEST_F(SpawnerPool, BuildsOneParkedIdleCarPerTemplateAndWarmsUpOnlyInTheFirstRun
   EXPECT_TRUE(poolCar(SPORTS)->isSpeedy);
   EXPECT_TRUE(poolCar(AMBULANCE)->isAmbulance);
 
-  // The warm-up shows one car a frame, off to the side, then raises the process-wide flag.
+  // The warm-up shows one car a frame, off to the side, and parks it again; then it raises
+  // the process-wide flag.
   EXPECT_FALSE(Globals.trafficWarmedUp);
-  frames(6);
+  const std::vector<TrafficMover*> pool = spawner->passiveTrafficList;
+  std::vector<size_t> shown;
+  for (int f = 0; f < 8 && spawner->poolWarmingUp; ++f) {
+    int beside = 0;
+    for (size_t i = 0; i < pool.size(); ++i)
+      if (pool[i]->getCurPosX() == -80.0f) {
+        ++beside;
+        if (shown.empty() || shown.back() != i) shown.push_back(i);
+      }
+    EXPECT_LE(beside, 1) << "one car at a time, frame " << f;
+    frames(1);
+  }
+  EXPECT_FALSE(spawner->poolWarmingUp);
   EXPECT_TRUE(Globals.trafficWarmedUp);
-  for (TrafficMover* tm : spawner->passiveTrafficList) EXPECT_FLOAT_EQ(tm->getCurPosX(), -80.0f);
+  EXPECT_EQ(shown, (std::vector<size_t>{1, 2, 3, 4})) << "in pool order; the first had its frame in build()";
+  for (TrafficMover* tm : pool) EXPECT_FLOAT_EQ(tm->getCurPosX(), 0.0f) << "parked again";
   // Parked cars do not move.
   frames(30);
   for (TrafficMover* tm : spawner->passiveTrafficList) EXPECT_FLOAT_EQ(tm->getPosZ(), TrafficMover::PARKED_Z);
 }
 
-TEST_F(SpawnerPool, ALaterRunSceneSkipsTheWarmUp) {
-  Globals.trafficWarmedUp = true;
-  build();
-  frames(10);
-  for (TrafficMover* tm : spawner->passiveTrafficList) EXPECT_FLOAT_EQ(tm->getCurPosX(), 0.0f);
+// A later run shows nothing, but its warm-up takes the frames of the first, so that its
+// count-in is as long.
+TEST_F(SpawnerPool, ALaterRunSceneShowsNothingInTheSameFrames) {
+  constexpr const char* kEmptyScene = "spawner_test_empty";
+  auto warmUpFrames = [&] {
+    build();
+    int n = 0;
+    for (; n < 20 && spawner->poolWarmingUp; ++n) {
+      if (Globals.trafficWarmedUp) {
+        for (TrafficMover* tm : spawner->passiveTrafficList) EXPECT_FLOAT_EQ(tm->getCurPosX(), 0.0f) << "frame " << n;
+      }
+      frames(1);
+    }
+    EXPECT_FALSE(spawner->poolWarmingUp);
+    scene.loadNow(kEmptyScene);
+    return n;
+  };
+  eng::Scene::registerScene(kEmptyScene, [](eng::Scene&) {});
+  const int first = warmUpFrames();
+  ASSERT_TRUE(Globals.trafficWarmedUp);
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(warmUpFrames(), first);
 }
 
 TEST_F(SpawnerPool, TrafficSpeedsFollowThePlayersTopSpeed) {

@@ -233,6 +233,19 @@ const VehicleSize& trafficSize(int index) { return catalogue().at(static_cast<si
 
 const VehicleGeometry& trafficGeometry(int index) { return geometryOf(index); }
 
+namespace {
+std::vector<int>& paintCounters() {
+  static std::vector<int> counters(static_cast<size_t>(trafficTemplateCount()), 0);
+  return counters;
+}
+}  // namespace
+
+int nextTrafficPaint(int index) { return paintCounters().at(static_cast<size_t>(index))++; }
+
+void restartPaints() {
+  for (int& c : paintCounters()) c = 0;
+}
+
 void registerTrafficMaterials() {
   static bool done = false;
   if (done) return;

@@ -29,6 +29,11 @@ std::string trafficTemplatePath(int index);
 std::string trafficPaintPath(int index, int paint);
 // The unlit night look of model `index`'s lamps slot.
 std::string trafficNightMaterialPath(int index);
+// The paint the next copy of model `index` wears: each copy the next of the model's paints.
+int nextTrafficPaint(int index);
+// The next copy of every model wears its first paint again: a new pool starts, so every run's
+// traffic looks the same for the same seed.
+void restartPaints();
 // Registers the traffic materials (lamps, trim, glass, shadow, glows, paints, night looks);
 // once per process, later calls do nothing.
 void registerTrafficMaterials();

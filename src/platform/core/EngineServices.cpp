@@ -19,6 +19,7 @@ size_t EngineServices::nextSlotId() {
 EngineServices::EngineServices(Engine& owner) : owner_(&owner) {
   const EngineServices& from = startup();
   if (from.random.seeded) random.reseed(from.random.seed);
+  random.everyRun = from.random.everyRun;
   app = from.app;
   app.quit = false;
   app.focused = true;

@@ -27,7 +27,19 @@ void Random::State::reseed(uint64_t value) {
   }
 }
 
-void Random::seed(uint64_t s) { state().reseed(s); }
+void Random::seed(uint64_t s) {
+  state().reseed(s);
+  state().everyRun = false;
+}
+
+void Random::seedEveryRun(uint64_t s) {
+  state().reseed(s);
+  state().everyRun = true;
+}
+
+void Random::beginRun() {
+  if (state().everyRun) state().reseed(state().seed);
+}
 
 uint64_t Random::currentSeed() { return state().seed; }
 

@@ -68,7 +68,7 @@ void WaitNextFrame::await_suspend(Routine::Handle h) const noexcept {
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
   auto& p = h.promise();
   p.wait = realTime ? Routine::Wait::RealTime : Routine::Wait::GameTime;
-  p.until = (realTime ? Time::realtimeSinceStartup() : Time::time()) + seconds;
+  p.until = (realTime ? Time::realtimeSinceClockStart() : Time::time()) + seconds;
 }
 
 bool WaitRoutine::await_ready() const noexcept { return target.id == 0; }
@@ -149,7 +149,7 @@ bool RoutineScheduler::due(const Routine::promise_type& p) const {
     case Routine::Wait::None: return true;
     case Routine::Wait::NextFrame: return Time::frameCount() > p.frame;
     case Routine::Wait::GameTime: return Time::time() >= p.until;
-    case Routine::Wait::RealTime: return Time::realtimeSinceStartup() >= p.until;
+    case Routine::Wait::RealTime: return Time::realtimeSinceClockStart() >= p.until;
     case Routine::Wait::Other: return !running({p.waitFor});
   }
   return true;

@@ -17,9 +17,13 @@ std::map<std::string, SceneBuilder>& sceneTable() {
   static std::map<std::string, SceneBuilder> t;
   return t;
 }
+uint64_t nextLoadId() {
+  static uint64_t n = 0;
+  return ++n;
+}
 }  // namespace
 
-Scene::Scene() = default;
+Scene::Scene() : loadId_(nextLoadId()) {}
 
 Scene::~Scene() {
   // Tear down like a load into nothing, so onDestroy runs everywhere.
@@ -354,6 +358,7 @@ bool Scene::loadNow(const std::string& name) {
   }
   if (needsCompact_) compact();
   name_ = name;
+  loadId_ = nextLoadId();
   SceneBuilder builder = it->second;  // the builder may register scenes
   beginBuild();
   builder(*this);

@@ -3,6 +3,7 @@
 // tweens, triggers, typed registries for systems such as the renderer).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,9 @@ class Scene {
   bool loadNow(const std::string& name);
   const std::string& name() const { return name_; }
   const std::string& pendingLoad() const { return pendingLoad_; }
+  // Unique in the process to this scene and its current load: what is numbered per scene
+  // (effect sequences) starts again when it changes.
+  uint64_t loadId() const { return loadId_; }
 
   // Services ----------------------------------------------------------------------------------
   RoutineScheduler& routines() { return routines_; }
@@ -119,6 +123,7 @@ class Scene {
   std::string pendingLoad_;
   int building_ = 0;
   bool needsCompact_ = false;
+  uint64_t loadId_;
 };
 
 template <class T>

@@ -13,10 +13,19 @@ Time::State& Time::state() { return EngineServices::current().time; }
 
 void Time::reset() { state() = State{}; }
 
+void Time::restartGameClock() {
+  State& s = state();
+  s.time = 0.0;
+  s.fixedTime = 0.0;
+  s.realClock = 0.0;
+  ++s.clockStarts;
+}
+
 float Time::deltaTime() { return state().inFixed ? fixedDeltaTime() : state().delta; }
 float Time::unscaledDeltaTime() { return state().unscaledDelta; }
 double Time::time() { return state().inFixed ? state().fixedTime : state().time; }
 double Time::realtimeSinceStartup() { return state().realTime; }
+double Time::realtimeSinceClockStart() { return state().realClock; }
 float Time::timeScale() { return state().scale; }
 uint64_t Time::frameCount() { return state().frame; }
 bool Time::inFixedStep() { return state().inFixed; }
@@ -31,8 +40,13 @@ int FrameTimer::beginFrame(double realDelta) {
   if (!std::isfinite(realDelta) || realDelta < 0.0) realDelta = 0.0;
   const double capped = std::min(realDelta, Time::kMaxFrameDelta);
   const double scaled = capped * s.scale;
+  if (clockStarts_ != s.clockStarts) {
+    clockStarts_ = s.clockStarts;
+    accumulator_ = 0.0;
+  }
   ++s.frame;
   s.realTime += realDelta;
+  s.realClock += realDelta;
   s.unscaledDelta = static_cast<float>(capped);
   s.delta = static_cast<float>(scaled);
   s.time += scaled;

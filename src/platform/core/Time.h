@@ -19,6 +19,9 @@ class Time {
   // Game time since start: inside fixedUpdate, the time of that step.
   static double time();
   static double realtimeSinceStartup();
+  // Real time since the game clock last started (restartGameClock): what real-time waits
+  // count, so that they end on the same frames whatever ran before.
+  static double realtimeSinceClockStart();
   static float timeScale();
   static void setTimeScale(float s);
   static uint64_t frameCount();
@@ -29,15 +32,20 @@ class Time {
     double time = 0.0;
     double fixedTime = 0.0;
     double realTime = 0.0;
+    double realClock = 0.0;  // realtimeSinceClockStart
     float delta = 0.0f;
     float unscaledDelta = 0.0f;
     float scale = 1.0f;
     uint64_t frame = 0;
     bool inFixed = false;
+    uint64_t clockStarts = 0;  // restartGameClock calls: the frame timer drops its carry
   };
   // The current engine's clock (EngineServices.h); a new engine's starts at 0.
   static State& state();
   static void reset();
+  // Game time (and the real time waits count) back to zero on a fixed-step boundary; real
+  // time since startup and the frame count go on.
+  static void restartGameClock();
 };
 
 // Turns real frame deltas into scaled time and a number of fixed steps ("fix your timestep").
@@ -51,6 +59,7 @@ class FrameTimer {
 
  private:
   double accumulator_ = 0.0;
+  uint64_t clockStarts_ = 0;
 };
 
 }  // namespace eng

@@ -17,7 +17,8 @@ namespace {
 // The render state an engine owns (EngineServices.h).
 struct RenderState {
   EnvironmentData environment;
-  uint32_t particleSystems = 0;  // systems woken so far, to give each its own sequence
+  uint32_t particleSystems = 0;  // systems woken in this scene load, each its own sequence
+  uint64_t particleLoad = 0;     // the scene load they were counted in
 };
 // The current engine's; with no engine, the start-up services'.
 RenderState& renderState() { return EngineServices::current().slot<RenderState>(); }
@@ -153,9 +154,14 @@ ParticleSystem::~ParticleSystem() { delist(this, registered_); }
 void ParticleSystem::awake() {
   enlist(this, registered_);
   // Each system its own sequence, the same from run to run (never from an address) and in
-  // every engine: the count starts again with each one.
-  const uint32_t systems = ++renderState().particleSystems;
-  rng_ = 0x2545F491u ^ (systems * 0x9E3779B9u);
+  // every engine: numbered afresh in every scene load, so a later run's effects repeat the
+  // first run's.
+  RenderState& rs = renderState();
+  if (scene().loadId() != rs.particleLoad) {
+    rs.particleLoad = scene().loadId();
+    rs.particleSystems = 0;
+  }
+  rng_ = 0x2545F491u ^ (++rs.particleSystems * 0x9E3779B9u);
   if (rng_ == 0) rng_ = 1;
   if (playOnAwake) play();
 }
