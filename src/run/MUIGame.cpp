@@ -44,6 +44,10 @@ std::string fixed(float value, int decimals) {
   return buf;
 }
 
+std::string seconds(float value) { return fixed(value, 1) + " s"; }
+
+const char* coinWord(long long count) { return count == 1 ? "COIN" : "COINS"; }
+
 }  // namespace runtext
 
 int roundHalfEven(float value) {
@@ -177,7 +181,7 @@ void MUIGame::runStep(float dt) {
     curScore += speed * speed / 30000.0f;
     curTopSpeedTimer += dt;
     totalTimeAtTopSpeed += dt;
-    if (canUpdateGUITexts) setText(high_speed_text, runtext::fixed(curTopSpeedTimer, 1));
+    if (canUpdateGUITexts) setText(high_speed_text, runtext::seconds(curTopSpeedTimer));
     if (!topSpeedIndicatorActive && restsAt(high_speed_panel, topSpeedHiddenX())) {
       activateTopSpeedPanel();
       increaseScoreModifier();
@@ -441,7 +445,7 @@ eng::Routine MUIGame::tally() {
     setText(value_close_chase_time, runtext::fixed(totalCloseChaseTime, 1));
   } else {
     setText(value_close_overtakes, runtext::fixed(static_cast<float>(curCloseOvertakes), 0));
-    setText(value_time_at_top_speed, runtext::fixed(totalTimeAtTopSpeed, 1));
+    setText(value_time_at_top_speed, runtext::seconds(totalTimeAtTopSpeed));
     if (twoWay()) setText(value_time_at_opposite_direction, runtext::fixed(totalTimeAtOpposite, 1));
   }
 

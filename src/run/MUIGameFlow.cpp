@@ -687,8 +687,8 @@ void MUIGame::ShowXPRAndWatchVideo() {
     slideX(gameover_xpr, DIALOG_OFFSET, 0.2f, true);
   }
   if (b) {
-    setText(gameover_watch_video_label, totalMoney > 3000 ? "WATCH A VIDEO\nTO EARN [E6FF00FF]3,000 COIN[-]"
-                                                          : "WATCH A VIDEO\nTO EARN [E6FF00FF]DOUBLE COIN[-]");
+    setText(gameover_watch_video_label, totalMoney > 3000 ? "WATCH A VIDEO\nTO EARN\n[E6FF00FF]3,000 COINS[-]"
+                                                          : "WATCH A VIDEO\nTO EARN\n[E6FF00FF]DOUBLE COINS[-]");
     setActive(gameover_watch_video, true);
     slideX(gameover_watch_video, -DIALOG_OFFSET, 0.2f, true);
   }
@@ -714,7 +714,8 @@ void MUIGame::displayRewardDialog(bool won) {
   setFaderDepth(FADER_DEPTH_OVER_RESULTS);
   if (won) {
     setText(label_reward_info,
-            "CONGRATULATIONS!  YOU HAVE WON [E6FF00FF]" + std::to_string(reward_watch) + "[-] COIN");
+            "CONGRATULATIONS!  YOU HAVE WON [E6FF00FF]" + std::to_string(reward_watch) + "[-] " +
+                runtext::coinWord(reward_watch));
   } else {
     setText(label_reward_info, "YOU NEED TO WATCH THE WHOLE VIDEO FOR REWARD");
   }

@@ -3,8 +3,14 @@
 // TEMPORARY: "level2" (main menu), "level4" (garage) and "level5" (mode and location select)
 // below are small stand-ins so that every run can be reached; the menu issues replace them
 // with the real screens. They keep to the real flow: every move goes through a loader.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "assets/cars/CarDesign.h"
 #include "audio/AudioWarmUp.h"
 #include "scenes/SoundManagerPrefab.h"
 #include "scenes/Content.h"
@@ -14,11 +20,11 @@
 #include "core/SceneFlow.h"
 #include "platform/core/App.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/Components.h"
 #include "platform/ui/Widgets.h"
+#include "run/MUIGame.h"
 
 namespace scenes {
 namespace {
@@ -42,9 +48,11 @@ void camera(eng::Scene& s) {
   env.skyEnabled = false;
 }
 
-// Moves on through a loading scene, as every menu move does.
-void goTo(const std::string& target, const char* loader = SceneNames::LOADER) {
+// Moves on through a loading scene, as every menu move does. `first` runs only when the press
+// is taken (not refused by the menu debounce), before the move.
+void goTo(const std::string& target, const char* loader = SceneNames::LOADER, const std::function<void()>& first = {}) {
   if (!GlobalMenuManager.guardPress()) return;
+  if (first) first();
   GameStateManager.menuToLoad = target;
   eng::Scene::current()->load(loader);
 }
@@ -55,7 +63,9 @@ eng::GameObject* menuScreen(eng::Scene& s, const std::string& title) {
   s.create("GlobalMenuManager")->add<GlobalMenuManagerTicker>();
   eng::GameObject* root = menu::screen(s, kNight, kDeep);
   menu::text(s, root, title, {0, 300}, 44);
-  menu::text(s, root, "[FFA400]" + std::to_string(Saver::getTotalMoney()) + "[-] coins", {480, 300}, 26);
+  const int coins = Saver::getTotalMoney();
+  menu::text(s, root, "[FFA400]" + runtext::groupThousands(coins) + "[-] " + runtext::coinWord(coins), {480, 300},
+             26);
   return root;
 }
 
@@ -87,44 +97,150 @@ void buildMainMenu(eng::Scene& s) {
   menu::button(s, root, "button_exit", "EXIT", {0, -140}, {220, 70}, kGrey, [] { eng::Application::quit(); });
 }
 
-// The player car ids the stand-in garage offers: every registered car model.
-std::vector<int> garageCars() {
-  std::vector<int> ids;
-  for (int k = 0; k <= GameStateManager.MAX_CAR_ID; ++k)
-    if (eng::Resources::hasTemplate("carsprefabs/car" + std::to_string(k))) ids.push_back(k);
-  return ids;
+// What the garage's Play hands the run: each stat as base + 5 x the level bought, top speed and
+// acceleration 30 more.
+constexpr float PLAY_SPEED_BONUS = 30.0f;
+
+// A car's stats with the levels bought so far: top speed, acceleration, handling, braking.
+std::array<float, 4> boughtStats(const assets::cars::CarDesign& d) {
+  using assets::cars::statAtLevel;
+  return {statAtLevel(d.baseMaxSpeed, Saver::CarMaxSpeedLevelGet(d.id), d.maxMaxSpeedUpgradeLevel),
+          statAtLevel(d.baseAcceleration, Saver::CarAccelerationLevelGet(d.id), d.maxAccelerationUpgradeLevel),
+          statAtLevel(d.baseHandling, Saver::CarHandlingLevelGet(d.id), d.maxHandlingUpgradeLevel),
+          statAtLevel(d.baseBraking, Saver::CarBrakingLevelGet(d.id), d.maxBrakingUpgradeLevel)};
 }
 
-// Copies a garage car's saved levels and colours into the registry, as the garage's Play does.
-void selectCar(int id) {
-  GameStateManager.selectedCarNo = id;
-  GameStateManager.carMaxspeed = static_cast<float>(Saver::CarMaxSpeedLevelGet(id));
-  GameStateManager.carAcceleration = static_cast<float>(Saver::CarAccelerationLevelGet(id));
-  GameStateManager.carHandling = static_cast<float>(Saver::CarHandlingLevelGet(id));
-  GameStateManager.carBraking = static_cast<float>(Saver::CarBrakingLevelGet(id));
+void playCar(const assets::cars::CarDesign& d) {
+  const std::array<float, 4> stats = boughtStats(d);
+  GameStateManager.carMaxspeed = stats[0] + PLAY_SPEED_BONUS;
+  GameStateManager.carAcceleration = stats[1] + PLAY_SPEED_BONUS;
+  GameStateManager.carHandling = stats[2];
+  GameStateManager.carBraking = stats[3];
+  GameStateManager.selectedCarNo = d.id;
+  Saver::setLastSelectedCarID(d.id);
 }
 
-// TEMPORARY garage: choose one of the models and go on.
-void buildGarage(eng::Scene& s) {
-  eng::GameObject* root = menuScreen(s, "CHOOSE YOUR CAR");
-  const std::vector<int> ids = garageCars();
-  if (ids.empty()) menu::text(s, root, "no cars registered", {0, 100}, 28);
-  for (size_t i = 0; i < ids.size(); ++i) {
-    const int id = ids[i];
-    const float x = -450.0f + static_cast<float>(i % 4) * 300.0f;
-    const float y = 150.0f - static_cast<float>(i / 4) * 120.0f;
-    menu::button(s, root, "button_car" + std::to_string(id), "CAR " + std::to_string(id), {x, y}, {260, 90}, kBlue,
-                 [id] {
-                   selectCar(id);
-                   goTo(SceneNames::MODE_SELECT);
-                 });
+// The stand-in garage's state: the car shown and the widgets that show it.
+struct GarageView {
+  std::vector<const assets::cars::CarDesign*> cars;  // by garage position
+  int curCar = 0;
+  eng::Label* position = nullptr;
+  eng::Label* name = nullptr;
+  std::array<eng::Sprite*, 4> bars{};
+  std::array<eng::Label*, 4> values{};
+  eng::Button* prev = nullptr;
+  eng::Button* next = nullptr;
+
+  const assets::cars::CarDesign& car() const { return *cars[static_cast<size_t>(curCar)]; }
+
+  void show() {
+    const assets::cars::CarDesign& d = car();
+    position->setText(std::to_string(curCar + 1) + " / " + std::to_string(cars.size()));
+    std::string upper = d.name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    name->setText(upper);
+    const std::array<float, 4> stats = boughtStats(d);
+    for (size_t k = 0; k < stats.size(); ++k) {
+      bars[k]->fillAmount = stats[k] / assets::cars::STAT_BAR_FULL;
+      values[k]->setText(std::to_string(static_cast<int>(stats[k])));
+    }
+    prev->isEnabled = curCar > 0;
+    next->isEnabled = curCar + 1 < static_cast<int>(cars.size());
   }
-  menu::button(s, root, "button_back", "BACK", {-500, -300}, {180, 70}, kGrey, [] { goTo(SceneNames::MAIN_MENU); });
+  void step(int by) {
+    curCar = std::clamp(curCar + by, 0, static_cast<int>(cars.size()) - 1);
+    show();
+  }
+};
+
+// Where the garage opens: the position the registry asks for (the field is used up), else the
+// last car driven, else the first.
+int openingPosition(const std::vector<const assets::cars::CarDesign*>& cars) {
+  const int count = static_cast<int>(cars.size());
+  const int asked = GameStateManager.openGarageWithCarOrder;
+  GameStateManager.openGarageWithCarOrder = -1;
+  if (asked >= 0 && asked < count) return asked;
+  const int last = Saver::getLastSelectedCarID();
+  for (int p = 0; p < count; ++p)
+    if (cars[static_cast<size_t>(p)]->id == last) return p;
+  return 0;
 }
+
+eng::Sprite* bar(eng::Scene& s, eng::GameObject* parent, eng::Vec2 pos, eng::Vec2 size, eng::Vec4 color, int depth) {
+  eng::GameObject* o = s.create("bar", parent);
+  o->transform().setLocalPosition({pos.x, pos.y, 0});
+  auto* sp = o->add<eng::Sprite>();
+  sp->size = size;
+  sp->color = color;
+  sp->cornerRadius = size.y * 0.5f;
+  sp->depth = depth;
+  return sp;
+}
+
+// TEMPORARY garage: one car at a time, its stats, and Play.
+void buildGarage(eng::Scene& s) {
+  eng::GameObject* root = menuScreen(s, "GARAGE");
+  auto view = std::make_shared<GarageView>();
+  for (int id : assets::cars::garageCarIds())
+    if (const assets::cars::CarDesign* d = assets::cars::findDesign(std::to_string(id))) view->cars.push_back(d);
+  if (view->cars.empty()) {
+    menu::text(s, root, "no cars registered", {0, 100}, 28);
+    return;
+  }
+  view->curCar = openingPosition(view->cars);
+  view->position = menu::text(s, root, "", {0, 225}, 24);
+  view->position->color = {0.74f, 0.79f, 0.9f, 1.0f};
+  view->name = menu::text(s, root, "", {0, 170}, 56);
+
+  static const char* const captions[] = {"TOP SPEED", "ACCELERATION", "HANDLING", "BRAKING"};
+  for (size_t k = 0; k < view->bars.size(); ++k) {
+    const float y = 80.0f - static_cast<float>(k) * 58.0f;
+    eng::Label* caption = menu::text(s, root, captions[k], {-370, y}, 28);
+    caption->align = eng::TextAlign::Left;
+    caption->pivot = {0.0f, 0.5f};
+    bar(s, root, {100, y}, {360, 20}, {0.0f, 0.0f, 0.0f, 0.45f}, 5);
+    view->bars[k] = bar(s, root, {100, y}, {360, 20}, {1.0f, 0.64f, 0.0f, 1.0f}, 6);
+    view->values[k] = menu::text(s, root, "", {340, y}, 28);
+  }
+  view->prev = menu::button(s, root, "button_prev", "<", {-560, 20}, {100, 160}, kBlue, [view] { view->step(-1); });
+  view->next = menu::button(s, root, "button_next", ">", {560, 20}, {100, 160}, kBlue, [view] { view->step(1); });
+  menu::button(s, root, "button_play", "PLAY", {0, -200}, {320, 100}, kGreen,
+               [view] { goTo(SceneNames::MODE_SELECT, SceneNames::LOADER, [view] { playCar(view->car()); }); });
+  menu::button(s, root, "button_back", "BACK", {-500, -300}, {180, 70}, kGrey, [view] {
+    goTo(SceneNames::MAIN_MENU, SceneNames::LOADER, [view] {
+      Saver::setLastSelectedCarID(view->car().id);
+      GameStateManager.isBackFromCarSelect = true;
+    });
+  });
+  view->show();
+}
+
+// The car a run uses, as the registry holds it.
+struct RunCar {
+  float maxSpeed, acceleration, handling, braking;
+  int id;
+
+  static RunCar current() {
+    return {GameStateManager.carMaxspeed, GameStateManager.carAcceleration, GameStateManager.carHandling,
+            GameStateManager.carBraking, GameStateManager.selectedCarNo};
+  }
+  void use() const {
+    GameStateManager.carMaxspeed = maxSpeed;
+    GameStateManager.carAcceleration = acceleration;
+    GameStateManager.carHandling = handling;
+    GameStateManager.carBraking = braking;
+    GameStateManager.selectedCarNo = id;
+  }
+};
+// The daily bonus is driven in a fixed car (no garage id).
+constexpr RunCar DAILY_CAR{74.0f, 74.0f, 70.0f, 45.0f, -1};
 
 // TEMPORARY mode and location select on one page.
 void buildModeSelect(eng::Scene& s) {
   eng::GameObject* root = menuScreen(s, "MODE AND LOCATION");
+  // The garage's car, put back whenever the daily car is given up: another mode, or back.
+  const RunCar garageCar = RunCar::current();
+  if (GameStateManager.gameMode == GameMode::DAILY) DAILY_CAR.use();  // the mode shown keeps its car
   struct ModeChoice {
     const char* caption;
     GameMode mode;
@@ -143,17 +259,11 @@ void buildModeSelect(eng::Scene& s) {
   for (size_t i = 0; i < std::size(modes); ++i) {
     const ModeChoice m = modes[i];
     menu::button(s, root, std::string("button_mode") + std::to_string(i), m.caption,
-                 {-480.0f + static_cast<float>(i) * 240.0f, 140}, {220, 70}, kBlue, [m, chosen] {
+                 {-480.0f + static_cast<float>(i) * 240.0f, 140}, {220, 70}, kBlue, [m, chosen, garageCar] {
                    GameStateManager.gameMode = m.mode;
                    GameStateManager.difficultyMode = m.difficulty;
                    GameStateManager.gameModeStr = m.displayName;
-                   if (m.mode == GameMode::DAILY) {
-                     GameStateManager.carMaxspeed = 74;
-                     GameStateManager.carAcceleration = 74;
-                     GameStateManager.carHandling = 70;
-                     GameStateManager.carBraking = 45;
-                     GameStateManager.selectedCarNo = -1;
-                   }
+                   (m.mode == GameMode::DAILY ? DAILY_CAR : garageCar).use();
                    chosen->setText(std::string("Mode: ") + m.displayName);
                  });
   }
@@ -177,15 +287,19 @@ void buildModeSelect(eng::Scene& s) {
                      goTo(SceneNames::GAME, SceneNames::MENU_LOADER);
                  });
   }
-  menu::button(s, root, "button_back", "BACK", {-500, -300}, {180, 70}, kGrey, [] { goTo(SceneNames::GARAGE); });
+  menu::button(s, root, "button_back", "BACK", {-500, -300}, {180, 70}, kGrey, [garageCar] {
+    goTo(SceneNames::GARAGE, SceneNames::LOADER, [garageCar] { garageCar.use(); });
+  });
 
-  // Steering: tilt (Q/E or the right mouse button on desktop), on-screen buttons, or the stick.
+  // Steering: TILT (Q/E or the right mouse button on desktop), TOUCH (the on-screen steer
+  // buttons) or ANALOG (the stick), named as the run's options page names them.
   struct Steering {
     const char* caption;
     ControllerMode mode;
   };
-  static const Steering steerings[] = {
-      {"TILT", ControllerMode::TILT}, {"BUTTONS", ControllerMode::TOUCH}, {"STICK", ControllerMode::ANALOG}};
+  static const Steering steerings[] = {{Saver::toText(ControllerMode::TILT), ControllerMode::TILT},
+                                       {Saver::toText(ControllerMode::TOUCH), ControllerMode::TOUCH},
+                                       {Saver::toText(ControllerMode::ANALOG), ControllerMode::ANALOG}};
   eng::Label* steerLabel = menu::text(s, root, std::string("Steering: ") + Saver::toText(GameStateManager.controllerMode),
                                       {-100, -300}, 24);
   for (size_t i = 0; i < std::size(steerings); ++i) {

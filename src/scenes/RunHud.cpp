@@ -34,6 +34,10 @@ const Vec4 kCardTop{0.11f, 0.13f, 0.21f, 0.96f};
 const Vec4 kCardBottom{0.05f, 0.06f, 0.11f, 0.96f};
 const Vec4 kCardEdge{1.0f, 1.0f, 1.0f, 0.16f};
 
+// The smallest text of the HUD and the result screen: capitals 18 px tall at 720 lines, about
+// the least that reads at a glance on a phone held at arm's length.
+constexpr float CAPTION_PX = 30.0f;
+
 struct Face {
   Vec4 top, bottom;
 };
@@ -165,20 +169,26 @@ void coin(eng::Scene& s, eng::GameObject* parent, Vec2 pos, float d, int depth) 
 
 // --- HUD -------------------------------------------------------------------------------------
 
-// A bonus panel: a chip with a coloured edge, a caption and a value.
+// A bonus panel: a chip with a coloured edge, a caption and a value. It slides 256 off its
+// screen edge to hide, so it may be no wider than that (less a margin) to hide entirely.
+constexpr float BONUS_PANEL_WIDTH = 254.0f;
+constexpr float BONUS_PANEL_X = 511.0f;  // centre distance from the middle of the screen
+
 eng::GameObject* bonusPanel(eng::Scene& s, eng::GameObject* parent, const std::string& name, Vec2 pos,
                             const std::string& caption, Vec4 accent, Anchor anchor, eng::Label** value) {
   eng::GameObject* o = node(s, parent, name, pos);
   auto* bg = o->add<eng::Sprite>();
-  bg->size = {230.0f, 78.0f};
+  bg->size = {BONUS_PANEL_WIDTH, 84.0f};
   bg->color = {0.03f, 0.04f, 0.08f, 0.72f};
   bg->cornerRadius = 16.0f;
   bg->depth = 2;
   bg->anchor = anchor;
   const float side = anchor == Anchor::Right ? 1.0f : -1.0f;
-  rect(s, o, "accent", {side * 107.0f, 0.0f}, {10.0f, 62.0f}, accent, 5.0f, 3);
-  text(s, o, "caption", caption, {0.0f, 20.0f}, 18.0f, 4, kCaption);
-  *value = text(s, o, "value", "", {0.0f, -12.0f}, 36.0f, 4, accent);
+  const float accentX = side * (BONUS_PANEL_WIDTH * 0.5f - 7.0f);
+  rect(s, o, "accent", {accentX, 0.0f}, {8.0f, 66.0f}, accent, 4.0f, 3);
+  // The texts centre on what the accent leaves free.
+  text(s, o, "caption", caption, {-side * 5.0f, 20.0f}, CAPTION_PX, 4, kCaption);
+  *value = text(s, o, "value", "", {-side * 5.0f, -16.0f}, 36.0f, 4, accent);
   return o;
 }
 
@@ -208,7 +218,7 @@ void buildSteering(eng::Scene& s, eng::GameObject* hud, MUIGame* mui) {
     using T = typename decltype(tag)::type;
     auto* b = padButton<T>(s, panel, name, pos, size, color, Anchor::Right, mui);
     icon(s, &b->gameObject(), eng::SpriteShape::Chevron, dir, {0.0f, 22.0f}, {56.0f, 56.0f}, arrow, 3);
-    text(s, &b->gameObject(), "caption", caption, {0.0f, -38.0f}, 26.0f, 4);
+    text(s, &b->gameObject(), "caption", caption, {0.0f, -40.0f}, CAPTION_PX, 4);
     return &b->gameObject();
   };
   struct GasTag {
@@ -252,7 +262,7 @@ void buildSteering(eng::Scene& s, eng::GameObject* hud, MUIGame* mui) {
       bg->depth = 1;
       bg->anchor = anchor;
       icon(s, z, eng::SpriteShape::Chevron, dir, {0.0f, 22.0f}, {50.0f, 50.0f}, {1, 1, 1, 0.75f}, 2);
-      text(s, z, "caption", caption, {0.0f, -30.0f}, 24.0f, 3, {1, 1, 1, 0.85f});
+      text(s, z, "caption", caption, {0.0f, -32.0f}, CAPTION_PX, 3, {1, 1, 1, 0.85f});
     };
     zone("tilt_brake_zone", -480.0f, Anchor::Left, {0.5f, 0.08f, 0.08f, 0.28f}, "HOLD TO BRAKE", eng::Direction::Down);
     zone("tilt_gas_zone", 480.0f, Anchor::Right, {0.08f, 0.42f, 0.12f, 0.28f}, "HOLD FOR GAS", eng::Direction::Up);
@@ -288,35 +298,35 @@ void buildHud(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
 
   // Score, top left.
   {
-    eng::GameObject* chip = node(s, hud, "score_chip", {-500.0f, 304.0f});
+    eng::GameObject* chip = node(s, hud, "score_chip", {-500.0f, 300.0f});
     auto* bg = chip->add<eng::Sprite>();
-    bg->size = {260.0f, 88.0f};
+    bg->size = {260.0f, 100.0f};
     bg->color = kChip;
     bg->cornerRadius = 18.0f;
     bg->anchor = Anchor::TopLeft;
-    text(s, chip, "caption", "SCORE", {-112.0f, 24.0f}, 18.0f, 2, kCaption, eng::TextAlign::Left);
-    mui->scoreText = text(s, chip, "scoreText", "0", {-112.0f, -12.0f}, 44.0f, 2, kWhite, eng::TextAlign::Left);
+    text(s, chip, "caption", "SCORE", {-112.0f, 26.0f}, CAPTION_PX, 2, kCaption, eng::TextAlign::Left);
+    mui->scoreText = text(s, chip, "scoreText", "0", {-112.0f, -15.0f}, 44.0f, 2, kWhite, eng::TextAlign::Left);
   }
   // Distance, top centre.
   {
-    eng::GameObject* chip = node(s, hud, "distance_chip", {0.0f, 304.0f});
+    eng::GameObject* chip = node(s, hud, "distance_chip", {0.0f, 300.0f});
     auto* bg = chip->add<eng::Sprite>();
-    bg->size = {240.0f, 88.0f};
+    bg->size = {260.0f, 100.0f};
     bg->color = kChip;
     bg->cornerRadius = 18.0f;
-    text(s, chip, "caption", "DISTANCE", {0.0f, 24.0f}, 18.0f, 2, kCaption);
-    mui->distanceText = text(s, chip, "distanceText", "0.00", {-14.0f, -12.0f}, 40.0f, 2);
-    text(s, chip, "unit", "KM", {84.0f, -16.0f}, 20.0f, 2, kCaption);
+    text(s, chip, "caption", "DISTANCE", {0.0f, 26.0f}, CAPTION_PX, 2, kCaption);
+    mui->distanceText = text(s, chip, "distanceText", "0.00", {-22.0f, -15.0f}, 40.0f, 2);
+    text(s, chip, "unit", "KM", {86.0f, -17.0f}, CAPTION_PX, 2, kCaption);
   }
   // Speed, bottom centre under the car.
   {
-    eng::GameObject* chip = node(s, hud, "speed_chip", {0.0f, -300.0f});
+    eng::GameObject* chip = node(s, hud, "speed_chip", {0.0f, -294.0f});
     auto* bg = chip->add<eng::Sprite>();
-    bg->size = {200.0f, 104.0f};
+    bg->size = {200.0f, 116.0f};
     bg->color = kChip;
     bg->cornerRadius = 26.0f;
-    mui->speedText = text(s, chip, "speedText", "", {0.0f, 10.0f}, 60.0f, 2);
-    text(s, chip, "unit", "KM/H", {0.0f, -34.0f}, 18.0f, 2, kCaption);
+    mui->speedText = text(s, chip, "speedText", "", {0.0f, 14.0f}, 60.0f, 2);
+    text(s, chip, "unit", "KM/H", {0.0f, -37.0f}, CAPTION_PX, 2, kCaption);
   }
   // Pause, top right.
   {
@@ -338,14 +348,14 @@ void buildHud(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
   {
     auto* flash = padButton<ButtonBlink>(s, hud, "button_blink", {572.0f, 178.0f}, {120.0f, 84.0f},
                                          {0.05f, 0.06f, 0.1f, 0.5f}, Anchor::Right, mui);
-    text(s, &flash->gameObject(), "caption", "FLASH", {0.0f, 0.0f}, 24.0f, 3);
+    text(s, &flash->gameObject(), "caption", "FLASH", {0.0f, 0.0f}, CAPTION_PX, 3);
   }
 
-  mui->combo_panel = bonusPanel(s, hud, "combo_panel", {-515.0f, 165.0f}, "COMBO", kOrange, Anchor::Left,
+  mui->combo_panel = bonusPanel(s, hud, "combo_panel", {-BONUS_PANEL_X, 165.0f}, "COMBO", kOrange, Anchor::Left,
                                 &mui->combo_text);
-  mui->opposite_panel = bonusPanel(s, hud, "opposite_panel", {-515.0f, 75.0f}, "OPPOSITE LANE", kGreen,
+  mui->opposite_panel = bonusPanel(s, hud, "opposite_panel", {-BONUS_PANEL_X, 72.0f}, "OPPOSITE LANE", kGreen,
                                    Anchor::Left, &mui->opposite_text);
-  mui->high_speed_panel = bonusPanel(s, hud, "high_speed_panel", {515.0f, 75.0f}, "TOP SPEED", kMoney,
+  mui->high_speed_panel = bonusPanel(s, hud, "high_speed_panel", {BONUS_PANEL_X, 72.0f}, "TOP SPEED", kMoney,
                                      Anchor::Right, &mui->high_speed_text);
 
   // Close-overtake labels rise from just above the car.
@@ -377,7 +387,7 @@ void buildPause(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
   button(s, buttons, "button_garage", "GARAGE", {-120.0f, -155.0f}, {220.0f, 80.0f}, kGreyFace,
          [mui] { mui->PressedGarage_WithAds(); }, 3);
   button(s, buttons, "button_main_menu", "MAIN MENU", {120.0f, -155.0f}, {220.0f, 80.0f}, kGreyFace,
-         [mui] { mui->PressedMainMenu_WithAds(); }, 3, 28.0f);
+         [mui] { mui->PressedMainMenu_WithAds(); }, 3);
   mui->buttonsPanel = buttons;
 
   // The cross-promotion's place under the pause buttons; its adverts fill it.
@@ -444,10 +454,10 @@ eng::GameObject* resultRow(eng::Scene& s, eng::GameObject* parent, const std::st
                            float y, eng::Label** value, eng::Label** earned, const std::string& valueText = "0",
                            const std::string& earnedText = "2 x 0") {
   eng::GameObject* row = node(s, parent, name, {0.0f, y});
-  rect(s, row, "band", {0.0f, 0.0f}, {548.0f, 46.0f}, {1.0f, 1.0f, 1.0f, 0.05f}, 10.0f, 3);
-  text(s, row, "caption", caption, {-258.0f, 0.0f}, 24.0f, 4, kCaption, eng::TextAlign::Left);
-  if (value) *value = text(s, row, "value", valueText, {92.0f, 0.0f}, 26.0f, 4, kWhite, eng::TextAlign::Right);
-  *earned = text(s, row, "earned", earnedText, {258.0f, 0.0f}, 26.0f, 4, kMoney, eng::TextAlign::Right);
+  rect(s, row, "band", {0.0f, 0.0f}, {548.0f, 48.0f}, {1.0f, 1.0f, 1.0f, 0.05f}, 10.0f, 3);
+  text(s, row, "caption", caption, {-258.0f, 0.0f}, CAPTION_PX, 4, kCaption, eng::TextAlign::Left);
+  if (value) *value = text(s, row, "value", valueText, {100.0f, 0.0f}, CAPTION_PX, 4, kWhite, eng::TextAlign::Right);
+  *earned = text(s, row, "earned", earnedText, {258.0f, 0.0f}, CAPTION_PX, 4, kMoney, eng::TextAlign::Right);
   return row;
 }
 
@@ -461,7 +471,7 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     eng::Label* score = text(s, level, "finalScore", "0", {0.0f, -14.0f}, 64.0f, 3, kMoney);
     eng::GameObject* so = &score->gameObject();
     card(s, so, {0.0f, 14.0f}, {460.0f, 118.0f}, 0);
-    text(s, so, "caption", "FINAL SCORE", {0.0f, 52.0f}, 20.0f, 3, kCaption);
+    text(s, so, "caption", "FINAL SCORE", {0.0f, 50.0f}, CAPTION_PX, 3, kCaption);
     mui->gameOver_LevelScore = level;
     mui->finalScore = score;
   }
@@ -476,7 +486,7 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
                                            &mui->value_close_overtakes, &mui->value_earned_close_overtakes);
     mui->gover_time_at_top_speed = resultRow(s, result, "gover_time_at_top_speed", "TOP SPEED", rows[2],
                                              &mui->value_time_at_top_speed, &mui->value_earned_time_at_top_speed,
-                                             "0.0");
+                                             "0.0 s");
     mui->gover_time_at_opposite = resultRow(s, result, "gover_time_at_opposite", "OPPOSITE LANE", rows[3],
                                             &mui->value_time_at_opposite_direction,
                                             &mui->value_earned_time_at_opposite_direction, "-", "-");
@@ -504,7 +514,7 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     bg->colorBottom = kCardBottom;
     bg->cornerRadius = 20.0f;
     bg->anchor = Anchor::Right;
-    text(s, money, "caption", "BALANCE", {0.0f, 28.0f}, 20.0f, 3, kCaption);
+    text(s, money, "caption", "BALANCE", {0.0f, 26.0f}, CAPTION_PX, 3, kCaption);
     coin(s, money, {-92.0f, -14.0f}, 38.0f, 3);
     mui->label_top_right_money = text(s, money, "label_top_right_money", "0", {-64.0f, -14.0f}, 36.0f, 3, kOrange,
                                       eng::TextAlign::Left);
@@ -518,7 +528,7 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     button(s, buttons, "button_garage", "GARAGE", {0.0f, 0.0f}, {220.0f, 86.0f}, kBlueFace,
            [mui] { mui->PressedGarage_WithAds(); }, 3);
     button(s, buttons, "button_main_menu", "MAIN MENU", {235.0f, 0.0f}, {220.0f, 86.0f}, kGreyFace,
-           [mui] { mui->PressedMainMenu_WithAds(); }, 3, 28.0f);
+           [mui] { mui->PressedMainMenu_WithAds(); }, 3);
     mui->gameOver_Buttons = buttons;
   }
   // Blocks presses while the end buttons slide in.
@@ -542,7 +552,7 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     bg->colorBottom = kCardBottom;
     bg->cornerRadius = 20.0f;
     bg->anchor = Anchor::Left;
-    text(s, xpr, "title", "MORE GAMES", {0.0f, 120.0f}, 22.0f, 3, kCaption);
+    text(s, xpr, "title", "MORE GAMES", {0.0f, 118.0f}, CAPTION_PX, 3, kCaption);
     mui->gameover_xpr = xpr;
 
     eng::GameObject* video = panelNode(s, all, "gameover_watch_video", {488.0f, -15.0f}, DEPTH_PAGE);
@@ -554,8 +564,8 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     disc->shape = eng::SpriteShape::Circle;
     icon(s, &b->gameObject(), eng::SpriteShape::Triangle, eng::Direction::Right, {6.0f, 52.0f}, {40.0f, 40.0f},
          kWhite, 5);
-    eng::Label* l = text(s, &b->gameObject(), "gameover_watch_video_label", "", {0.0f, -46.0f}, 21.0f, 5);
-    l->lineSpacing = 4.0f;
+    eng::Label* l = text(s, &b->gameObject(), "gameover_watch_video_label", "", {0.0f, -50.0f}, CAPTION_PX, 5);
+    l->lineSpacing = 2.0f;
     mui->gameover_watch_video = video;
     mui->gameover_watch_video_label = l;
   }

@@ -557,9 +557,9 @@ TEST_F(RunFlowTest, RewardOfferAndItsDialog) {
     int reward;
     const char* offer;
   };
-  for (const Case& c : {Case{1501, 3000, "WATCH A VIDEO\nTO EARN [E6FF00FF]3,000 COIN[-]"},
-                        Case{1500, 3000, "WATCH A VIDEO\nTO EARN [E6FF00FF]DOUBLE COIN[-]"},
-                        Case{600, 1200, "WATCH A VIDEO\nTO EARN [E6FF00FF]DOUBLE COIN[-]"}}) {
+  for (const Case& c : {Case{1501, 3000, "WATCH A VIDEO\nTO EARN\n[E6FF00FF]3,000 COINS[-]"},
+                        Case{1500, 3000, "WATCH A VIDEO\nTO EARN\n[E6FF00FF]DOUBLE COINS[-]"},
+                        Case{600, 1200, "WATCH A VIDEO\nTO EARN\n[E6FF00FF]DOUBLE COINS[-]"}}) {
     fresh();
     startRun(true);
     Saver::setTotalMoney(10000);
@@ -585,7 +585,7 @@ TEST_F(RunFlowTest, RewardOfferAndItsDialog) {
     EXPECT_EQ(text(mui->label_top_right_money), runtext::groupThousands(balance));
     EXPECT_EQ(text(mui->value_total_money), std::to_string(total + c.reward));
     EXPECT_EQ(text(mui->label_reward_info),
-              "CONGRATULATIONS!  YOU HAVE WON [E6FF00FF]" + std::to_string(c.reward) + "[-] COIN");
+              "CONGRATULATIONS!  YOU HAVE WON [E6FF00FF]" + std::to_string(c.reward) + "[-] COINS");
     EXPECT_TRUE(active(mui->panel_reward_info));
     EXPECT_EQ(mui->sprite_black_fader->gameObject().get<eng::Panel>()->depth, 50);
     mui->PressedDisplayRewardDialogBack();

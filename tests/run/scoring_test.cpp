@@ -40,6 +40,12 @@ TEST(ScoringFormat, LabelFormats) {
   EXPECT_EQ(runtext::wholeOrEmpty(101.5f), "102");
   EXPECT_EQ(runtext::fixed(1.234f, 2), "1.23");
   EXPECT_EQ(runtext::fixed(12.34f, 1), "12.3");
+  // Times at top speed carry their unit; coins are counted in English.
+  EXPECT_EQ(runtext::seconds(4.94f), "4.9 s");
+  EXPECT_EQ(runtext::seconds(0.0f), "0.0 s");
+  for (const auto& [count, word] : {std::pair{1LL, "COIN"}, std::pair{0LL, "COINS"}, std::pair{2LL, "COINS"},
+                                    std::pair{268LL, "COINS"}, std::pair{3000LL, "COINS"}})
+    EXPECT_STREQ(runtext::coinWord(count), word) << count;
 }
 
 TEST(ScoringFormat, HalvesRoundToEven) {
@@ -183,6 +189,20 @@ TEST_F(ScoringTest, HudTextsRefreshEveryPointFifteenSeconds) {
   EXPECT_EQ(mui->scoreText->text(), "12,345");
   EXPECT_EQ(mui->speedText->text(), "");
   EXPECT_EQ(mui->distanceText->text(), "0.00");
+}
+
+// The top-speed panel counts the seconds held at top speed, and says they are seconds.
+TEST_F(ScoringTest, TopSpeedPanelShowsSecondsAtTopSpeed) {
+  GameStateManager.gameMode = GameMode::SPRINT;
+  startRun();
+  setSpeed(120.0f);
+  seconds(2.0);
+  // The label is refreshed every 0.15 s, so it may trail the timer by that much.
+  const std::string shown = mui->high_speed_text->text();
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown.substr(shown.size() - 2), " s") << shown;
+  EXPECT_NEAR(std::stof(shown), mui->curTopSpeedTimer, 0.2f) << shown;
+  EXPECT_GT(mui->curTopSpeedTimer, 1.5f);
 }
 
 // --- Close overtakes ---------------------------------------------------------------------------
@@ -373,7 +393,7 @@ TEST_F(ScoringTest, TallyCountsTheRowsAndBanksTheRunOnce) {
   EXPECT_EQ(text(mui->value_earned_miles_driven), "2 x 201");
   EXPECT_EQ(text(mui->value_close_overtakes), "10");
   EXPECT_EQ(text(mui->value_earned_close_overtakes), "2 x 148");
-  EXPECT_EQ(text(mui->value_time_at_top_speed), "12.3");
+  EXPECT_EQ(text(mui->value_time_at_top_speed), "12.3 s");
   EXPECT_EQ(text(mui->value_earned_time_at_top_speed), "2 x 98");
   // One-way: the opposite row shows but keeps its laid-out text.
   EXPECT_TRUE(shown(mui->gover_time_at_opposite));
