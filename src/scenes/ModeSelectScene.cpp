@@ -71,13 +71,13 @@ eng::Label* label(eng::Scene& s, eng::GameObject* parent, const std::string& tex
 }
 
 // A breathing frame behind a card, shown while the card has the keyboard focus.
-void focusFrame(eng::Scene& s, eng::GameObject* card, Vec2 size, float corner) {
+void focusFrame(eng::Scene& s, eng::GameObject* card, Vec2 size, float corner, int depth = DEPTH_FRAME) {
   eng::GameObject* frame = node(s, card, "focus_frame", {0, 0});
   auto* sp = frame->add<eng::Sprite>();
   sp->size = size + Vec2(2.0f * kFrameMargin);
   sp->color = kFocus;
   sp->cornerRadius = corner + kFrameMargin;
-  sp->depth = DEPTH_FRAME;
+  sp->depth = depth;
   auto* pulse = frame->add<Pulsate>();
   pulse->enlargmentVelocity = 0.08f;
   pulse->maxDilatationOffset = 0.025f;
@@ -267,8 +267,9 @@ void buildNeedPoliceCarDialog(eng::Scene& s, eng::GameObject* root, GameModeOSDM
                                      [osd] { osd->needPoliceCarGaragePressed(); }, 3);
   eng::Button* cancel = menu::button(s, d, "button_cancel", "CANCEL", {130, -90}, {220, 70}, kGrey,
                                      [osd] { osd->needPoliceCarCancelPressed(); }, 3);
-  focusFrame(s, &garage->gameObject(), {220, 70}, 14.0f);
-  focusFrame(s, &cancel->gameObject(), {220, 70}, 14.0f);
+  // Between the dialog's box (1) and its buttons (3).
+  focusFrame(s, &garage->gameObject(), {220, 70}, 14.0f, 2);
+  focusFrame(s, &cancel->gameObject(), {220, 70}, 14.0f, 2);
   osd->dialogButtons = {garage, cancel};
   osd->needPoliceCarDialog = d;
   d->add<MenuItemShower>()->animationDuration = 0.25f;
