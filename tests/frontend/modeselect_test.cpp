@@ -480,6 +480,21 @@ TEST_F(ModeSelectTest, ArrowsMoveTheFocusAndEnterPressesIt) {
   EXPECT_EQ(GameStateManager.selectedLevel, Level::AUTUMN);
 }
 
+// The whole way from the screen to a run: the police chase in the police car at the desert
+// goes through the menu loader to the desert's run scene, in police mode.
+TEST_F(ModeSelectTest, APoliceChaseAtTheDesertReachesItsRun) {
+  GameStateManager.selectedCarNo = GameStateManager.POLICE_ID;
+  open();
+  click("button_mode_4");
+  seconds(0.5);
+  click("button_location_1");
+  EXPECT_EQ(scene().name(), SceneNames::MENU_LOADER);
+  for (int i = 0; i < 60 && scene().name() == SceneNames::MENU_LOADER; ++i) frames(1);
+  EXPECT_EQ(scene().name(), runSceneFor(Level::DESERT));
+  EXPECT_EQ(GameStateManager.gameMode, GameMode::POLICE);
+  EXPECT_EQ(GameStateManager.selectedCarNo, GameStateManager.POLICE_ID);
+}
+
 // Every location's picture is its own: its sky at the top, the road at the bottom centre,
 // the night darker than the day; and it is the same picture every time.
 TEST(LocationPicture, ShowsTheLocationsSkyAndRoad) {
