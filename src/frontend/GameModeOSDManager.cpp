@@ -194,6 +194,8 @@ void GameModeOSDManager::nextMenu() {
 
 void GameModeOSDManager::prevMenu() {
   if (curMenuNo == 0) {
+    // A daily bonus pressed while the page slid back would otherwise leave with its car.
+    restoreCar();
     GameStateManager.menuToLoad = SceneNames::GARAGE;
     scene().load(SceneNames::LOADER);
     return;

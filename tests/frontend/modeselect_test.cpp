@@ -137,6 +137,8 @@ TEST_F(ModeSelectTest, TheDailyCarIsUndoneByBackOrByAnotherMode) {
       {"daily, back, daily again", {{"button_mode_3", 0.6}, {nullptr, 0.6}, {"button_mode_3", 0.6}}, true,
        GameMode::DAILY},
       {"daily on the location page", {{"button_mode_3", 0.6}}, true, GameMode::DAILY},
+      {"back, daily while sliding back, back to the garage",
+       {{"button_mode_0", 0.6}, {nullptr, 0.1}, {"button_mode_3", 0.0}, {nullptr, 0.0}}, false, GameMode::DAILY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
