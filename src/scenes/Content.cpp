@@ -17,6 +17,7 @@ void registerAll() {
   registerSampleScene();
   registerShowcaseScene();
   registerFlowScenes();
+  registerModeSelectScene();
   registerRunScenes();
   cars::registerPlayerCars();
   suspects::registerSuspectCars();

@@ -15,5 +15,6 @@ void registerSampleScene();
 void registerShowcaseScene();
 void registerFlowScenes();
 void registerRunScenes();
+void registerModeSelectScene();
 
 }  // namespace scenes

@@ -1,8 +1,8 @@
 // The start-up scene, the two loading scenes and, for now, stand-in menus.
 //
-// TEMPORARY: "level2" (main menu), "level4" (garage) and "level5" (mode and location select)
-// below are small stand-ins so that every run can be reached; the menu issues replace them
-// with the real screens. They keep to the real flow: every move goes through a loader.
+// TEMPORARY: "level2" (main menu) and "level4" (garage) below are small stand-ins so that
+// every run can be reached; the menu issues replace them with the real screens. They keep to
+// the real flow: every move goes through a loader. Mode select is ModeSelectScene.cpp.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -215,104 +215,6 @@ void buildGarage(eng::Scene& s) {
   view->show();
 }
 
-// The car a run uses, as the registry holds it.
-struct RunCar {
-  float maxSpeed, acceleration, handling, braking;
-  int id;
-
-  static RunCar current() {
-    return {GameStateManager.carMaxspeed, GameStateManager.carAcceleration, GameStateManager.carHandling,
-            GameStateManager.carBraking, GameStateManager.selectedCarNo};
-  }
-  void use() const {
-    GameStateManager.carMaxspeed = maxSpeed;
-    GameStateManager.carAcceleration = acceleration;
-    GameStateManager.carHandling = handling;
-    GameStateManager.carBraking = braking;
-    GameStateManager.selectedCarNo = id;
-  }
-};
-// The daily bonus is driven in a fixed car (no garage id).
-constexpr RunCar DAILY_CAR{74.0f, 74.0f, 70.0f, 45.0f, -1};
-
-// TEMPORARY mode and location select on one page.
-void buildModeSelect(eng::Scene& s) {
-  eng::GameObject* root = menuScreen(s, "MODE AND LOCATION");
-  // The garage's car, put back whenever the daily car is given up: another mode, or back.
-  const RunCar garageCar = RunCar::current();
-  if (GameStateManager.gameMode == GameMode::DAILY) DAILY_CAR.use();  // the mode shown keeps its car
-  struct ModeChoice {
-    const char* caption;
-    GameMode mode;
-    DifficultyMode difficulty;
-    const char* displayName;
-  };
-  static const ModeChoice modes[] = {
-      {"ONE-WAY", GameMode::SPRINT, DifficultyMode::TEK_YON, "Endless (One-Way)"},
-      {"TWO-WAY", GameMode::SPRINT, DifficultyMode::CIFT_YON, "Endless (Two-Way)"},
-      {"TIME TRIAL", GameMode::TIME_ATTACK, DifficultyMode::TEK_YON, "Time Trial"},
-      {"DAILY", GameMode::DAILY, DifficultyMode::TEK_YON, "Daily Bonus"},
-      {"POLICE", GameMode::POLICE, DifficultyMode::TEK_YON, "Police Chase"},
-  };
-  if (GameStateManager.gameModeStr.empty()) GameStateManager.gameModeStr = modes[0].displayName;
-  eng::Label* chosen = menu::text(s, root, "Mode: " + GameStateManager.gameModeStr, {0, 230}, 26);
-  for (size_t i = 0; i < std::size(modes); ++i) {
-    const ModeChoice m = modes[i];
-    menu::button(s, root, std::string("button_mode") + std::to_string(i), m.caption,
-                 {-480.0f + static_cast<float>(i) * 240.0f, 140}, {220, 70}, kBlue, [m, chosen, garageCar] {
-                   GameStateManager.gameMode = m.mode;
-                   GameStateManager.difficultyMode = m.difficulty;
-                   GameStateManager.gameModeStr = m.displayName;
-                   (m.mode == GameMode::DAILY ? DAILY_CAR : garageCar).use();
-                   chosen->setText(std::string("Mode: ") + m.displayName);
-                 });
-  }
-  struct Place {
-    const char* caption;
-    Level level;
-  };
-  static const Place places[] = {{"SUBURB", Level::SUBURB},         {"DESERT", Level::DESERT},
-                                 {"SNOW", Level::SNOW},             {"CITY NIGHT", Level::CITY_NIGHT},
-                                 {"RAINY", Level::RAINY},           {"AUTUMN", Level::AUTUMN}};
-  for (size_t i = 0; i < std::size(places); ++i) {
-    const Place p = places[i];
-    menu::button(s, root, std::string("button_location") + std::to_string(i), p.caption,
-                 {-400.0f + static_cast<float>(i % 3) * 400.0f, -20.0f - static_cast<float>(i / 3) * 130.0f},
-                 {320, 100}, kGreen, [p] {
-                   GameStateManager.selectedLevel = p.level;
-                   // The suburb button names its scene; the others ask for "the game".
-                   if (p.level == Level::SUBURB)
-                     goTo(runSceneFor(Level::SUBURB), SceneNames::LOADER);
-                   else
-                     goTo(SceneNames::GAME, SceneNames::MENU_LOADER);
-                 });
-  }
-  menu::button(s, root, "button_back", "BACK", {-500, -300}, {180, 70}, kGrey, [garageCar] {
-    goTo(SceneNames::GARAGE, SceneNames::LOADER, [garageCar] { garageCar.use(); });
-  });
-
-  // Steering: TILT (Q/E or the right mouse button on desktop), TOUCH (the on-screen steer
-  // buttons) or ANALOG (the stick), named as the run's options page names them.
-  struct Steering {
-    const char* caption;
-    ControllerMode mode;
-  };
-  static const Steering steerings[] = {{Saver::toText(ControllerMode::TILT), ControllerMode::TILT},
-                                       {Saver::toText(ControllerMode::TOUCH), ControllerMode::TOUCH},
-                                       {Saver::toText(ControllerMode::ANALOG), ControllerMode::ANALOG}};
-  eng::Label* steerLabel = menu::text(s, root, std::string("Steering: ") + Saver::toText(GameStateManager.controllerMode),
-                                      {-100, -300}, 24);
-  for (size_t i = 0; i < std::size(steerings); ++i) {
-    const Steering st = steerings[i];
-    menu::button(s, root, std::string("button_steer") + std::to_string(i), st.caption,
-                 {120.0f + static_cast<float>(i) * 180.0f, -300}, {160, 60}, kGrey, [st, steerLabel] {
-                   GameStateManager.controllerMode = st.mode;
-                   Saver::setSteeringMode(Saver::toText(st.mode));
-                   steerLabel->setText(std::string("Steering: ") + Saver::toText(st.mode));
-                 });
-  }
-}
-
 }  // namespace
 
 void registerFlowScenes() {
@@ -322,7 +224,6 @@ void registerFlowScenes() {
   eng::Scene::registerScene(SceneNames::MAIN_MENU, buildMainMenu);
   eng::Scene::registerScene(SceneNames::GARAGE, buildGarage);
   eng::Scene::registerScene(SceneNames::GARAGE_AT_CAR, buildGarage);
-  eng::Scene::registerScene(SceneNames::MODE_SELECT, buildModeSelect);
 }
 
 }  // namespace scenes

@@ -116,8 +116,8 @@ TEST_F(GarageFlowTest, FreshProfileDrivesItsFirstCarUpToTopSpeed) {
   EXPECT_FLOAT_EQ(GameStateManager.carBraking, first.baseBraking);
   EXPECT_EQ(Saver::getLastSelectedCarID(), first.id);
 
-  click("button_mode0");     // one-way
-  click("button_location0");  // suburb
+  click("button_mode_0");      // one-way; the location page slides in meanwhile
+  click("button_location_0");  // suburb
   ASSERT_TRUE(reach("level6"));
   eng::GameObject* body = eng::GameObject::findWithTag("vcontroller");
   ASSERT_NE(body, nullptr);
@@ -223,83 +223,6 @@ TEST_F(GarageFlowTest, EveryGarageCarFreshOrUpgradedReachesItsTopSpeed) {
       EXPECT_GE(car->getSpeed(), top - 0.1f) << "after " << t << " s";
       GameStateManager.gameState = GameState::MAIN_MENU;
     }
-  }
-}
-
-// The mode screen drives the daily bonus in its fixed car, and gives that car up again for
-// the garage's when another mode is chosen or the player goes back.
-TEST_F(GarageFlowTest, ModeScreenPutsTheGarageCarBackAfterTheDailyCar) {
-  struct Case {
-    const char* leaveBy;
-    const char* sceneAfter;
-  };
-  for (const Case& c : {Case{"button_mode0", SceneNames::MODE_SELECT}, Case{"button_mode4", SceneNames::MODE_SELECT},
-                        Case{"button_back", SceneNames::GARAGE}}) {
-    SCOPED_TRACE(c.leaveBy);
-    // As the garage's Play leaves the registry for the car at position 7.
-    const cars::CarDesign& d = designAt(7);
-    GameStateManager.gameMode = GameMode::SPRINT;
-    GameStateManager.carMaxspeed = d.baseMaxSpeed + 30.0f;
-    GameStateManager.carAcceleration = d.baseAcceleration + 30.0f;
-    GameStateManager.carHandling = d.baseHandling;
-    GameStateManager.carBraking = d.baseBraking;
-    GameStateManager.selectedCarNo = d.id;
-    ASSERT_TRUE(scene().loadNow(SceneNames::MODE_SELECT));
-    const float speed = GameStateManager.carMaxspeed, acc = GameStateManager.carAcceleration,
-                handling = GameStateManager.carHandling, braking = GameStateManager.carBraking;
-    const int id = GameStateManager.selectedCarNo;
-
-    click("button_mode3");  // daily
-    EXPECT_EQ(GameStateManager.gameMode, GameMode::DAILY);
-    EXPECT_EQ(GameStateManager.carMaxspeed, 74.0f);
-    EXPECT_EQ(GameStateManager.carAcceleration, 74.0f);
-    EXPECT_EQ(GameStateManager.carHandling, 70.0f);
-    EXPECT_EQ(GameStateManager.carBraking, 45.0f);
-    EXPECT_EQ(GameStateManager.selectedCarNo, -1);
-
-    click(c.leaveBy);
-    frames(2);
-    EXPECT_EQ(GameStateManager.carMaxspeed, speed);
-    EXPECT_EQ(GameStateManager.carAcceleration, acc);
-    EXPECT_EQ(GameStateManager.carHandling, handling);
-    EXPECT_EQ(GameStateManager.carBraking, braking);
-    EXPECT_EQ(GameStateManager.selectedCarNo, id);
-    EXPECT_TRUE(reach(c.sceneAfter));
-  }
-}
-
-// Coming back to the mode screen with the daily bonus still chosen: the mode shown is driven
-// in its own car, and the garage's car comes back with another mode.
-TEST_F(GarageFlowTest, ModeScreenOpenedOnTheDailyBonusUsesTheDailyCar) {
-  const cars::CarDesign& d = designAt(3);
-  GameStateManager.gameMode = GameMode::DAILY;
-  GameStateManager.carMaxspeed = d.baseMaxSpeed + 30.0f;
-  GameStateManager.selectedCarNo = d.id;
-  ASSERT_TRUE(scene().loadNow(SceneNames::MODE_SELECT));
-  frames(1);
-  EXPECT_EQ(GameStateManager.selectedCarNo, -1);
-  EXPECT_EQ(GameStateManager.carMaxspeed, 74.0f);
-  click("button_mode1");  // two-way
-  EXPECT_EQ(GameStateManager.selectedCarNo, d.id);
-  EXPECT_EQ(GameStateManager.carMaxspeed, d.baseMaxSpeed + 30.0f);
-}
-
-// The steering choice carries the names the run's options page shows.
-TEST_F(GarageFlowTest, ModeScreenNamesTheSteeringAsTheOptionsPageDoes) {
-  ASSERT_TRUE(scene().loadNow(SceneNames::MODE_SELECT));
-  frames(1);
-  const char* names[] = {"TILT", "TOUCH", "ANALOG"};
-  const ControllerMode modes[] = {ControllerMode::TILT, ControllerMode::TOUCH, ControllerMode::ANALOG};
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(names[i]);
-    eng::GameObject* b = eng::GameObject::find("button_steer" + std::to_string(i));
-    ASSERT_NE(b, nullptr);
-    auto* caption = b->getInChildren<eng::Label>();
-    ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->text(), names[i]);
-    click("button_steer" + std::to_string(i));
-    EXPECT_EQ(GameStateManager.controllerMode, modes[i]);
-    EXPECT_TRUE(shows(std::string("Steering: ") + names[i]));
   }
 }
 
