@@ -12,6 +12,7 @@
 #include "scenes/Content.h"
 #include "core/GameRegistry.h"
 #include "core/Saver.h"
+#include "frontend/LocalizeAtlas.h"
 #include "platform/core/GameObject.h"
 #include "run/RunStats.h"
 #include "platform/app/SdlInput.h"
@@ -251,6 +252,9 @@ int run(const Options& o) {
     GameStateManager.gfxQuality = o.quality == "high" ? GfxQuality::HIGH : GfxQuality::LOW;
     Saver::setGoogleGFXQuality(static_cast<int>(GameStateManager.gfxQuality));
   }
+  // --lang is saved, as the settings page's choice is; otherwise the saved or system language.
+  if (!o.language.empty()) LocalizeAtlas::select(o.language);
+  LocalizeAtlas::init();
 
   const int code = o.headless ? runHeadless(o, sceneName, autoplay.get()) : runWindowed(o, sceneName, autoplay.get());
   eng::Prefs::set(nullptr);

@@ -17,6 +17,7 @@ void registerAll() {
   registerSampleScene();
   registerShowcaseScene();
   registerFlowScenes();
+  registerMainMenuScene();
   registerRunScenes();
   cars::registerPlayerCars();
   suspects::registerSuspectCars();

@@ -3,6 +3,11 @@
 
 #include <string>
 
+class MUIMain;
+namespace eng {
+class Scene;
+}
+
 namespace scenes {
 
 // Registers scenes, templates and resources once per process.
@@ -15,5 +20,9 @@ void registerSampleScene();
 void registerShowcaseScene();
 void registerFlowScenes();
 void registerRunScenes();
+void registerMainMenuScene();
+
+// Builds the main menu "level2" into a scene; returns its controller.
+MUIMain* buildMainMenu(eng::Scene& s);
 
 }  // namespace scenes
