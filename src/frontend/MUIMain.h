@@ -133,6 +133,8 @@ class MUIMain : public eng::Component {
   void ModalLevel(int to);
   // Invokes the menu method of that name (the back key's dialog callback); false if unknown.
   bool callNamed(const std::string& method);
+  // An analytics event with an empty label and value 0 (also for the volume controls).
+  void event(const std::string& category, const std::string& action);
 
   // State, read by tests --------------------------------------------------------------------
   int curMenuNo = 0;
@@ -157,7 +159,6 @@ class MUIMain : public eng::Component {
                        bool withOnComplete);
   void slide(eng::GameObject* panel, eng::Vec3 by, float time, float delay, const std::string& oncomplete,
              bool withOnComplete);
-  void event(const std::string& category, const std::string& action);
   void showSteering(ControllerMode mode);
   void showAcceleration(AccelerationMode mode);
   void showLanguage();

@@ -346,6 +346,7 @@ void buildSettings(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
 
   // The volumes: a check box that mutes and a slider, as on the run's options page.
   auto* sliders = node(s, root, "OptionsSliderManager", {0.0f, 0.0f})->add<OptionsSliderManager>();
+  sliders->reportToggle = [m](const std::string& category, bool on) { m->event(category, on ? "true" : "false"); };
   auto volumeRow = [&](const std::string& name, const std::string& key, float rowY, eng::Slider** slider,
                        eng::Sprite** fill, eng::Toggle** box) {
     caption(key, rowY);
@@ -431,7 +432,8 @@ void buildPrivacy(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
   prefsWidget->alpha = 0.0f;
   m->widget_checkbox = prefsWidget;
   m->privacy_toggle = checkbox(s, prefs, "privacy_toggle", {-360.0f, 0.0f}, 3);
-  m->privacy_toggle->setValue(true, false);
+  // Consent is asked for, not assumed: the box starts empty, with the refusal's texts.
+  m->privacy_toggle->setValue(false, false);
   m->privacy_toggle->onChange.push_back([m](bool) { m->PrivacyToggleChanged(); });
   m->privacy_label_accept =
       &keyed(s, prefs, "privacy_label_accept", "label_privacy_accept", {60.0f, 0.0f}, {700.0f, 80.0f}, 24.0f, 3,
@@ -441,7 +443,7 @@ void buildPrivacy(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
       &keyed(s, prefs, "privacy_label_reject", "label_privacy_reject", {60.0f, 0.0f}, {700.0f, 80.0f}, 24.0f, 3,
              kWhite, eng::TextAlign::Left)
            ->gameObject();
-  m->privacy_label_reject->setActive(false);
+  m->privacy_label_accept->setActive(false);
   eng::Sprite* checkTrue = rect(s, prefs, "privacy_label_check_true", {-360.0f, 56.0f}, {24.0f, 24.0f},
                                 {0.42f, 0.9f, 0.36f, 1.0f}, 0.0f, 4);
   checkTrue->shape = eng::SpriteShape::Circle;
@@ -450,7 +452,7 @@ void buildPrivacy(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
                                  {0.9f, 0.3f, 0.25f, 1.0f}, 0.0f, 4);
   checkFalse->shape = eng::SpriteShape::Circle;
   m->privacy_label_check_false = &checkFalse->gameObject();
-  m->privacy_label_check_false->setActive(false);
+  m->privacy_label_check_true->setActive(false);
 
   m->panel_privacy_preferences_manage =
       &button(s, p, "button_preferences_manage", "label_privacy_manage", {-200.0f, -200.0f}, {320.0f, 70.0f},
@@ -466,7 +468,7 @@ void buildPrivacy(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
   cont->focusPriority = 1;
   m->button_continue_privacy = &cont->gameObject();
   m->privacy_continue_background = cont->gameObject().get<eng::Sprite>();
-  m->privacy_continue_background->color = m->privacy_color_accept;
+  m->privacy_continue_background->color = m->privacy_color_reject;
   m->panel_privacy = p;
 }
 
