@@ -85,9 +85,8 @@ TEST_F(UiFocusTest, StartsTopmostAndTheArrowsMoveAlongRowsAndColumns) {
   };
   const Step steps[] = {{eng::Key::Down, "middle"}, {eng::Key::Down, "bottom"}, {eng::Key::Down, "bottom"},
                         {eng::Key::Up, "middle"},   {eng::Key::Right, "slider"},
-                        // Nothing lies within 60 degrees above the slider: the key keeps it.
-                        {eng::Key::Up, "slider"},   {eng::Key::Left, "middle"}, {eng::Key::Up, "top"},
-                        {eng::Key::Left, "top"}};
+                        // Only the top button lies above the slider, however far aside.
+                        {eng::Key::Up, "top"},      {eng::Key::Left, "top"}};
   for (const Step& st : steps) {
     key(st.key);
     ASSERT_NE(root->focusedObject(), nullptr);

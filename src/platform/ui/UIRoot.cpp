@@ -430,8 +430,8 @@ GameObject* UIRoot::defaultFocus() const {
   return best ? &best->widget->gameObject() : nullptr;
 }
 
-// The nearest focusable widget whose centre lies in the direction (within 60 degrees either
-// side); sideways distance counts double, so a key keeps to its row or column.
+// The nearest focusable widget whose centre lies ahead in the direction; sideways distance
+// counts double, so a key keeps to its row or column where it can.
 GameObject* UIRoot::focusToward(Vec2 dir) const {
   const Entry* from = focusEntry(focus_.get());
   if (!from) return defaultFocus();
@@ -444,7 +444,7 @@ GameObject* UIRoot::focusToward(Vec2 dir) const {
     const Vec2 d = e.rect.center() - origin;
     const float along = glm::dot(d, dir);
     const float across = std::fabs(glm::dot(d, side));
-    if (along <= 0.5f || across > along * 1.74f) continue;
+    if (along <= 0.5f) continue;
     const float score = along + 2.0f * across;
     if (!best || score < bestScore) {
       best = &e;
