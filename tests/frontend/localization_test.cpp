@@ -142,6 +142,7 @@ TEST_F(LocalizationTest, EveryPlaceholderIsReplacedWhereverItOccurs) {
       "label_google_cloud_desc": "[%1]",
       "label_upg_speed": "SPEED", "label_upg_braking": "BRAKES", "label_upg_handling": "GRIP",
       "label_high": "HI", "label_normal": "LO"}})"));
+  LocalizeAtlas::choose("en_US.UTF-8");  // sets the cloud names
   EXPECT_EQ(LocalizeAtlas::getAreYouSureUpgradeCarLabel("BRAKING", 12500), "BRAKES for 12,500? BRAKES costs 12,500!");
   // An unknown upgrade fills %1 with the text of the empty key (which the table lacks).
   EXPECT_EQ(LocalizeAtlas::getUpgradeLabel("TURBO"), "");
