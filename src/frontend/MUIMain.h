@@ -71,7 +71,7 @@ class MUIMain : public eng::Component {
   eng::GameObject* privacy_label_check_false = nullptr;
   eng::Sprite* privacy_continue_background = nullptr;
   eng::Vec4 privacy_color_accept{0.25f, 0.7f, 0.3f, 1.0f};
-  eng::Vec4 privacy_color_reject{0.55f, 0.57f, 0.62f, 1.0f};
+  eng::Vec4 privacy_color_reject{0.3f, 0.33f, 0.41f, 1.0f};
   eng::GameObject* panel_settings = nullptr;
   eng::GameObject* button_back_settings = nullptr;
   eng::Label* label_steering_type = nullptr;

@@ -329,8 +329,8 @@ void buildSettings(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
     eng::Button* b = button(s, p, name, "", {230.0f, y}, {360.0f, 64.0f}, kBlueFace, std::move(onClick), 3);
     return keyed(s, &b->gameObject(), "value", "", {0.0f, 0.0f}, {336.0f, 56.0f}, 28.0f, 5);
   };
-  float y = 170.0f;
-  const float step = 74.0f;
+  float y = 172.0f;
+  const float step = 68.0f;
   caption("label_menu_steering", y);
   m->label_steering_type = valueButton("button_steering", y, [m] { m->pressedSteeringType(); });
   y -= step;
@@ -373,7 +373,7 @@ void buildSettings(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
   y -= step;
   caption("label_menu_language", y);
   m->label_language = valueButton("button_language", y, [m] { m->pressedLanguage(); });
-  keyed(s, p, "note", "label_menu_settings_note", {0.0f, -288.0f}, {880.0f, 34.0f}, 20.0f, 3, kSoft);
+  keyed(s, p, "note", "label_menu_settings_note", {0.0f, -290.0f}, {880.0f, 34.0f}, 20.0f, 3, kSoft);
   m->panel_settings = p;
 }
 
@@ -395,14 +395,14 @@ void buildAbout(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
 
 // The exit question with its three answers, on a dialog card.
 void exitDialog(eng::Scene& s, eng::GameObject* p, MUIMain* m, Vec2 at) {
-  card(s, p, at, {640.0f, 300.0f}, 0);
-  keyed(s, p, "question", "label_menu_exit_question", at + Vec2(0.0f, 70.0f), {560.0f, 90.0f}, 34.0f, 3);
-  eng::Button* no = button(s, p, "button_exit_no", "label_menu_no", at + Vec2(-170.0f, -60.0f), {220.0f, 74.0f},
+  card(s, p, at, {640.0f, 380.0f}, 0);
+  keyed(s, p, "question", "label_menu_exit_question", at + Vec2(0.0f, 105.0f), {560.0f, 90.0f}, 34.0f, 3);
+  eng::Button* no = button(s, p, "button_exit_no", "label_menu_no", at + Vec2(-150.0f, -10.0f), {240.0f, 80.0f},
                            kGreenFace, [m] { m->PressedExitNo(); }, 3);
   no->focusPriority = 1;
-  button(s, p, "button_exit_yes", "label_menu_yes", at + Vec2(170.0f, -60.0f), {220.0f, 74.0f}, kRedFace,
+  button(s, p, "button_exit_yes", "label_menu_yes", at + Vec2(150.0f, -10.0f), {240.0f, 80.0f}, kRedFace,
          [m] { m->PressedExitYes(); }, 3);
-  button(s, p, "button_exit_rate", "label_menu_rate", at + Vec2(0.0f, -190.0f), {300.0f, 60.0f}, kGreyFace,
+  button(s, p, "button_exit_rate", "label_menu_rate", at + Vec2(0.0f, -122.0f), {300.0f, 60.0f}, kGreyFace,
          [m] { m->PressedExitRate(); }, 3, 24.0f);
 }
 
@@ -413,9 +413,9 @@ void buildExit(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
   // bottom.
   m->panel_exit_with_ads = panelNode(s, root, "panel_exit_with_ads", {0.0f, 0.0f}, DEPTH_DIALOG);
   m->panel_exit_with_ads_top = node(s, m->panel_exit_with_ads, "panel_exit_with_ads_top", {0.0f, 0.0f});
-  exitDialog(s, m->panel_exit_with_ads_top, m, {0.0f, 170.0f});
+  exitDialog(s, m->panel_exit_with_ads_top, m, {0.0f, 140.0f});
   m->panel_exit_with_ads_down = node(s, m->panel_exit_with_ads, "panel_exit_with_ads_down", {0.0f, 0.0f});
-  card(s, m->panel_exit_with_ads_down, {0.0f, -200.0f}, {900.0f, 220.0f}, 0);
+  card(s, m->panel_exit_with_ads_down, {0.0f, -235.0f}, {900.0f, 200.0f}, 0);
 }
 
 void buildPrivacy(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
@@ -462,12 +462,15 @@ void buildPrivacy(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
       &button(s, p, "button_preferences_close", "label_privacy_close", {-200.0f, -200.0f}, {320.0f, 70.0f},
               kGreyFace, [m] { m->PressedPreferencesClose(); }, 3, 24.0f)
            ->gameObject();
+  // Both preference buttons appear with Continue, once the panel is in.
+  m->panel_privacy_preferences_manage->setActive(false);
   m->panel_privacy_preferences_close->setActive(false);
   eng::Button* cont = button(s, p, "button_continue_privacy", "label_privacy_continue", {200.0f, -200.0f},
                              {320.0f, 70.0f}, kGreenFace, [m] { m->PressedPrivacyContinue(); }, 3, 28.0f);
   cont->focusPriority = 1;
   m->button_continue_privacy = &cont->gameObject();
   m->privacy_continue_background = cont->gameObject().get<eng::Sprite>();
+  m->privacy_continue_background->gradient = false;  // one colour, the toggle's
   m->privacy_continue_background->color = m->privacy_color_reject;
   m->panel_privacy = p;
 }

@@ -22,6 +22,7 @@
 #include "platform/prefs/MemoryPrefStore.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Localization.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/Widgets.h"
 #include "run/OptionsSliderManager.h"
 #include "scenes/CarPrefabs.h"
@@ -440,6 +441,33 @@ TEST_F(MainMenuTest, TheLanguageChoiceIsAppliedAtOnceAndSaved) {
   EXPECT_EQ(shown(menu->label_steering_type), "KANTELEN");
   for (int i = 0; i < 11; ++i) menu->pressedLanguage();
   EXPECT_EQ(Saver::getLanguage(), "English") << "round the twelve and back";
+}
+
+TEST_F(MainMenuTest, TheKeysWalkTheMainPageAndEnterPresses) {
+  toMainPage();
+  auto* root = eng::GameObject::find("UIRoot")->get<eng::UIRoot>();
+  ASSERT_NE(root->focusedObject(), nullptr);
+  EXPECT_EQ(root->focusedObject()->name(), "button_play");
+  auto key = [this](eng::Key k) {
+    input.next.push_back([k] { eng::Input::keyDown(k); });
+    frames(1);
+    input.next.push_back([k] { eng::Input::keyUp(k); });
+    frames(1);
+  };
+  const std::pair<eng::Key, const char*> steps[] = {{eng::Key::Down, "button_settings"},
+                                                    {eng::Key::Down, "button_about"},
+                                                    {eng::Key::Right, "button_more_games"},
+                                                    {eng::Key::Down, "button_exit"},
+                                                    {eng::Key::Up, "button_about"}};
+  for (const auto& [k, name] : steps) {
+    key(k);
+    EXPECT_EQ(root->focusedObject()->name(), name);
+  }
+  key(eng::Key::Down);
+  key(eng::Key::Enter);
+  EXPECT_TRUE(menu->exitOpened);
+  seconds(0.7);
+  EXPECT_EQ(root->focusedObject()->name(), "button_exit_no") << "the dialog's safe answer takes the focus";
 }
 
 }  // namespace

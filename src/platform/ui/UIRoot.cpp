@@ -430,25 +430,35 @@ GameObject* UIRoot::defaultFocus() const {
   return best ? &best->widget->gameObject() : nullptr;
 }
 
-// The nearest focusable widget whose centre lies ahead in the direction; sideways distance
-// counts double, so a key keeps to its row or column where it can.
+// The nearest focusable widget whose centre lies ahead in the direction. Nearness is the gap
+// between the two rects along the direction plus twice their sideways gap (0 where they
+// overlap sideways), so a key goes to the next row or column before a farther one straight
+// ahead; ties go to the nearer centre.
 GameObject* UIRoot::focusToward(Vec2 dir) const {
   const Entry* from = focusEntry(focus_.get());
   if (!from) return defaultFocus();
   const Vec2 origin = from->rect.center();
-  const Vec2 side(-dir.y, dir.x);
+  const bool vertical = dir.x == 0.0f;
+  // Extent of a rect along an axis: 0 is x, 1 is y.
+  auto lo = [](const UiRect& r, int axis) { return axis == 0 ? r.min.x : r.min.y; };
+  auto hi = [](const UiRect& r, int axis) { return axis == 0 ? r.max.x : r.max.y; };
+  const int along = vertical ? 1 : 0, side = vertical ? 0 : 1;
+  const float sign = vertical ? dir.y : dir.x;
   const Entry* best = nullptr;
-  float bestScore = 0.0f;
+  float bestScore = 0.0f, bestCentre = 0.0f;
   for (const Entry& e : entries_) {
     if (&e.widget->gameObject() == focus_.get() || !focusable(e)) continue;
     const Vec2 d = e.rect.center() - origin;
-    const float along = glm::dot(d, dir);
-    const float across = std::fabs(glm::dot(d, side));
-    if (along <= 0.5f) continue;
-    const float score = along + 2.0f * across;
-    if (!best || score < bestScore) {
+    if (glm::dot(d, dir) <= 0.5f) continue;
+    const float gap = std::max(0.0f, sign > 0.0f ? lo(e.rect, along) - hi(from->rect, along)
+                                                  : lo(from->rect, along) - hi(e.rect, along));
+    const float aside = std::max({0.0f, lo(e.rect, side) - hi(from->rect, side), lo(from->rect, side) - hi(e.rect, side)});
+    const float score = gap + 2.0f * aside;
+    const float centre = glm::length(d);
+    if (!best || score < bestScore - 0.01f || (std::fabs(score - bestScore) <= 0.01f && centre < bestCentre)) {
       best = &e;
       bestScore = score;
+      bestCentre = centre;
     }
   }
   return best ? &best->widget->gameObject() : nullptr;

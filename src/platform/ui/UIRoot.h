@@ -18,11 +18,10 @@
 // Keyboard and controller focus (with keyboardFocus on, for menus): one focusable widget
 // (an enabled, visible, raycast-target Button, Toggle or Slider that nothing covers at its
 // centre) holds the focus and is drawn with a ring. The arrow keys move it to the nearest
-// focusable widget ahead in their direction, sideways distance counting double (Left and
-// Right change a focused slider instead);
-// Enter presses and releases it, as a tap would. The focus starts on the widget with the
-// highest focusPriority (then the topmost, then the leftmost) and goes back there whenever
-// its widget stops being focusable (a dialog covered it). The mouse or a touch hides the ring
+// focusable widget ahead in their direction, the next row or column first (Left and Right
+// change a focused slider instead); Enter presses and releases it, as a tap would. The focus
+// starts on the widget with the highest focusPriority (then the topmost, then the leftmost)
+// and goes back there whenever its widget stops being focusable (a dialog covered it). The mouse or a touch hides the ring
 // until the next arrow key. The back key is left to the screens' controllers.
 //
 // A scene normally has one root. Several roots route and draw independently (buildSceneQuads
