@@ -316,7 +316,6 @@ void MUIMain::pressedLanguage() {
     if (LocalizeAtlas::select(*at)) break;
   }
   showLanguage();
-  event("Language", LocalizeAtlas::current());
 }
 
 void MUIMain::pressedSettingsBack() {

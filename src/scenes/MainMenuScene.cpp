@@ -444,11 +444,11 @@ void buildPrivacy(eng::Scene& s, eng::GameObject* root, MUIMain* m) {
              kWhite, eng::TextAlign::Left)
            ->gameObject();
   m->privacy_label_accept->setActive(false);
-  eng::Sprite* checkTrue = rect(s, prefs, "privacy_label_check_true", {-360.0f, 56.0f}, {24.0f, 24.0f},
+  eng::Sprite* checkTrue = rect(s, prefs, "privacy_label_check_true", {-306.0f, 0.0f}, {16.0f, 16.0f},
                                 {0.42f, 0.9f, 0.36f, 1.0f}, 0.0f, 4);
   checkTrue->shape = eng::SpriteShape::Circle;
   m->privacy_label_check_true = &checkTrue->gameObject();
-  eng::Sprite* checkFalse = rect(s, prefs, "privacy_label_check_false", {-360.0f, 56.0f}, {24.0f, 24.0f},
+  eng::Sprite* checkFalse = rect(s, prefs, "privacy_label_check_false", {-306.0f, 0.0f}, {16.0f, 16.0f},
                                  {0.9f, 0.3f, 0.25f, 1.0f}, 0.0f, 4);
   checkFalse->shape = eng::SpriteShape::Circle;
   m->privacy_label_check_false = &checkFalse->gameObject();
