@@ -468,6 +468,10 @@ TEST_F(MainMenuTest, TheKeysWalkTheMainPageAndEnterPresses) {
   EXPECT_TRUE(menu->exitOpened);
   seconds(0.7);
   EXPECT_EQ(root->focusedObject()->name(), "button_exit_no") << "the dialog's safe answer takes the focus";
+  key(eng::Key::Enter);
+  seconds(1.5);
+  EXPECT_FALSE(menu->exitOpened);
+  EXPECT_EQ(root->focusedObject()->name(), "button_exit") << "back on the button that opened the dialog";
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(UiFocusTest, EnterClicksTheFocusedButtonAndSlidersTakeLeftAndRight) {
   EXPECT_EQ(root->focusedObject(), &slider->gameObject()) << "Left and Right stay on the slider";
 }
 
-TEST_F(UiFocusTest, ACoveringDialogTakesTheFocusToItsPriorityButton) {
+TEST_F(UiFocusTest, ACoveringDialogTakesTheFocusToItsPriorityButtonAndGivesItBack) {
   key(eng::Key::Down);
   ASSERT_EQ(root->focusedObject(), middle);
   eng::Scene& s = engine.scene();
@@ -131,7 +131,7 @@ TEST_F(UiFocusTest, ACoveringDialogTakesTheFocusToItsPriorityButton) {
   EXPECT_EQ(clicks, std::vector<std::string>{"ok"});
   dialog->setActive(false);
   frames(1);
-  EXPECT_EQ(root->focusedObject(), top);
+  EXPECT_EQ(root->focusedObject(), middle) << "back where it was before the dialog";
 }
 
 TEST_F(UiFocusTest, TheMouseHidesTheRingUntilTheNextArrow) {

@@ -501,7 +501,19 @@ void UIRoot::updateFocus(const UiViewport& vp) {
   inPass_ = true;
   const bool wasShown = focusShown_;
   if (dir != Vec2(0.0f) || enter) focusShown_ = true;
-  if (!focusEntry(focus_.get())) moveFocus(defaultFocus());
+  if (!focusEntry(focus_.get())) {
+    // Covered (a dialog opened) or gone (the dialog closed): back to the widget the last
+    // cover took it from once that is in reach again, else to the default.
+    GameObject* lost = focus_.get();
+    GameObject* back = coveredFocus_.get();
+    if (back && focusEntry(back)) {
+      coveredFocus_.reset();
+      moveFocus(back);
+    } else {
+      if (lost && !back) coveredFocus_ = lost;
+      moveFocus(defaultFocus());
+    }
+  }
 
   // The first key after the mouse only brings the ring back where it was.
   if (wasShown && dir != Vec2(0.0f)) {

@@ -20,8 +20,9 @@
 // centre) holds the focus and is drawn with a ring. The arrow keys move it to the nearest
 // focusable widget ahead in their direction, the next row or column first (Left and Right
 // change a focused slider instead); Enter presses and releases it, as a tap would. The focus
-// starts on the widget with the highest focusPriority (then the topmost, then the leftmost)
-// and goes back there whenever its widget stops being focusable (a dialog covered it). The mouse or a touch hides the ring
+// starts on the widget with the highest focusPriority (then the topmost, then the leftmost).
+// When a dialog covers the focused widget the focus goes to the dialog's default, and back to
+// the covered widget once it is in reach again. The mouse or a touch hides the ring
 // until the next arrow key. The back key is left to the screens' controllers.
 //
 // A scene normally has one root. Several roots route and draw independently (buildSceneQuads
@@ -188,6 +189,7 @@ class UIRoot : public Component {
   bool mouseMoved_ = false;
   bool inPass_ = false;  // entries_ are fresh for this pass
   Weak<GameObject> focus_;
+  Weak<GameObject> coveredFocus_;  // where the focus was when a cover took it
   bool focusShown_ = true;
   Vec2 focusMouse_{0.0f};
   bool registered_ = false;
