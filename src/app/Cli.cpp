@@ -1,7 +1,10 @@
 #include "app/Cli.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+
+#include "frontend/LocalizeAtlas.h"
 
 namespace app {
 namespace {
@@ -26,6 +29,21 @@ bool toDouble(const std::string& s, double& out) {
     return false;
   }
 }
+// A language's table name from its name in any letter case ("german") or its code or locale
+// ("de", "pt_BR.UTF-8"); empty when it is none of the twelve.
+std::string languageNamed(const std::string& s) {
+  auto same = [](const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+  };
+  for (const char* name : LocalizeAtlas::kLanguages)
+    if (same(s, name)) return name;
+  const std::string mapped = LocalizeAtlas::languageForLocale(s);
+  if (mapped != "English" || same(s.substr(0, 2), "en")) return mapped;
+  return "";
+}
 }  // namespace
 
 std::string usage() {
@@ -40,6 +58,7 @@ std::string usage() {
          "  --autoplay MODE:LOCATION  drive a run automatically\n"
          "  --seconds S             autoplay length in game seconds\n"
          "  --quality low|high      graphics quality (saved, as the settings page does)\n"
+         "  --lang NAME             label language, e.g. German, Russian or de (saved)\n"
          "  --help                  show this text\n";
 }
 
@@ -91,6 +110,14 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
       if (!value(o.quality)) return false;
       if (o.quality != "low" && o.quality != "high") {
         error = "--quality is low or high, not \"" + o.quality + "\"";
+        return false;
+      }
+    } else if (a == "--lang") {
+      if (!value(v)) return false;
+      o.language = languageNamed(v);
+      if (o.language.empty()) {
+        error = "--lang is one of English, Dutch, French, German, Hungarian, Italian, Polish, "
+                "Brazilian_Portuguese, Russian, Spanish, Swedish, Turkish, not \"" + v + "\"";
         return false;
       }
     } else if (a == "--seconds") {

@@ -20,6 +20,7 @@ struct Options {
   std::string autoplay;      // MODE:LOCATION
   double seconds = -1.0;     // autoplay length in game seconds
   std::string quality;       // "low" or "high": graphics quality, saved
+  std::string language;      // a label language's table name ("German"), saved
 };
 
 // Parses argv. On error returns false and sets `error` (the caller prints it with the usage

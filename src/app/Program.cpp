@@ -9,6 +9,7 @@
 #include "app/MainLoop.h"
 #include "core/GameRegistry.h"
 #include "core/Saver.h"
+#include "frontend/LocalizeAtlas.h"
 #include "platform/app/Display.h"
 #include "platform/app/SdlInput.h"
 #include "platform/app/Window.h"
@@ -147,6 +148,9 @@ int run(const Options& o) {
     GameStateManager.gfxQuality = o.quality == "high" ? GfxQuality::HIGH : GfxQuality::LOW;
     Saver::setGoogleGFXQuality(static_cast<int>(GameStateManager.gfxQuality));
   }
+  // --lang is saved, as the settings page's choice is; otherwise the saved or system language.
+  if (!o.language.empty()) LocalizeAtlas::select(o.language);
+  LocalizeAtlas::init();
 
   const int code = runScene(o, sceneName, autoplay.get());
   eng::Prefs::set(nullptr);

@@ -101,6 +101,7 @@ void OptionsSliderManager::SfxActivated() {
     lastSoundVolume = SoundManager::soundVolume;
     setSoundVolume(soundManager, 0.0f);
   }
+  if (reportToggle) reportToggle("Options SFX", soundCheckBox->value());
 }
 
 void OptionsSliderManager::MusicActivated() {
@@ -118,4 +119,5 @@ void OptionsSliderManager::MusicActivated() {
     lastMusicVolume = SoundManager::musicVolume;
     setMusicVolume(soundManager, 0.0f);
   }
+  if (reportToggle) reportToggle("Options Music", musicCheckBox->value());
 }

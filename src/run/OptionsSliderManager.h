@@ -7,6 +7,9 @@
 // even when the game is frozen: the guard counts real time.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/core/Component.h"
 
 class SoundManager;
@@ -27,6 +30,9 @@ class OptionsSliderManager : public eng::Component {
   eng::Slider* musicSlider = nullptr;
   eng::Toggle* musicCheckBox = nullptr;
   SoundManager* soundManager = nullptr;  // found by name when not set
+  // Told of each check-box change ("Options SFX" or "Options Music", on or off), for the
+  // analytics of the page that holds the controls; none: nothing is reported.
+  std::function<void(const std::string& category, bool on)> reportToggle;
 
   void awake() override;
   void start() override;

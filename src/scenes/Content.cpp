@@ -18,6 +18,7 @@ void registerAll() {
   registerShowcaseScene();
   registerFlowScenes();
   registerModeSelectScene();
+  registerMainMenuScene();
   registerRunScenes();
   cars::registerPlayerCars();
   suspects::registerSuspectCars();

@@ -3,6 +3,11 @@
 
 #include <string>
 
+class MUIMain;
+namespace eng {
+class Scene;
+}
+
 namespace scenes {
 
 // Registers scenes, templates and resources once per process.
@@ -16,5 +21,9 @@ void registerShowcaseScene();
 void registerFlowScenes();
 void registerRunScenes();
 void registerModeSelectScene();
+void registerMainMenuScene();
+
+// Builds the main menu "level2" into a scene; returns its controller.
+MUIMain* buildMainMenu(eng::Scene& s);
 
 }  // namespace scenes

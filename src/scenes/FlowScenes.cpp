@@ -1,8 +1,8 @@
 // The start-up scene, the two loading scenes and, for now, stand-in menus.
 //
-// TEMPORARY: "level2" (main menu) and "level4" (garage) below are small stand-ins so that
-// every run can be reached; the menu issues replace them with the real screens. They keep to
-// the real flow: every move goes through a loader. Mode select is ModeSelectScene.cpp.
+// TEMPORARY: "level4" (garage) below is a small stand-in so that every run can be reached;
+// the garage issue replaces it with the real screen. It keeps to the real flow: every move
+// goes through a loader. The main menu is MainMenuScene.cpp, mode select ModeSelectScene.cpp.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -85,16 +85,7 @@ void buildLoader(eng::Scene& s) {
   camera(s);
   s.create("MenuLoader")->add<MenuLoader>();
   eng::GameObject* root = menu::screen(s, kDeep, kDeep);
-  menu::text(s, root, "LOADING...", {0, 0}, 36);
-}
-
-// TEMPORARY main menu.
-void buildMainMenu(eng::Scene& s) {
-  // The saved steering choice, as the settings screen keeps it.
-  if (auto mode = Saver::steeringModeFromText(Saver::getSteeringMode())) GameStateManager.controllerMode = *mode;
-  eng::GameObject* root = menuScreen(s, "[FFA400]RED[-]LINE");
-  menu::button(s, root, "button_play", "PLAY", {0, 0}, {300, 100}, kGreen, [] { goTo(SceneNames::GARAGE); });
-  menu::button(s, root, "button_exit", "EXIT", {0, -140}, {220, 70}, kGrey, [] { eng::Application::quit(); });
+  menu::text(s, root, "LOADING...", {0, 0}, 36)->setKey("label_loading");
 }
 
 // What the garage's Play hands the run: each stat as base + 5 x the level bought, top speed and
@@ -221,7 +212,6 @@ void registerFlowScenes() {
   eng::Scene::registerScene("startup", buildStartup);
   eng::Scene::registerScene(SceneNames::LOADER, buildLoader);
   eng::Scene::registerScene(SceneNames::MENU_LOADER, buildLoader);
-  eng::Scene::registerScene(SceneNames::MAIN_MENU, buildMainMenu);
   eng::Scene::registerScene(SceneNames::GARAGE, buildGarage);
   eng::Scene::registerScene(SceneNames::GARAGE_AT_CAR, buildGarage);
 }

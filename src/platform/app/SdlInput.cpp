@@ -163,6 +163,27 @@ void SdlInput::poll() {
         }
         break;
       }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        // The pad drives the menus as the keys do: the d-pad moves the focus, A presses,
+        // Start and Back are the back key (B stays a brake in the run).
+        Key k = Key::Count;
+        switch (e.cbutton.button) {
+          case SDL_CONTROLLER_BUTTON_DPAD_UP: k = Key::Up; break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = Key::Down; break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::Left; break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::Right; break;
+          case SDL_CONTROLLER_BUTTON_A: k = Key::Enter; break;
+          case SDL_CONTROLLER_BUTTON_START:
+          case SDL_CONTROLLER_BUTTON_BACK: k = Key::Back; break;
+          default: break;
+        }
+        if (k != Key::Count) {
+          if (e.type == SDL_CONTROLLERBUTTONDOWN) Input::keyDown(k);
+          else Input::keyUp(k);
+        }
+        break;
+      }
       case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
           // A pad already open (SDL can announce one twice) hands back the same handle with

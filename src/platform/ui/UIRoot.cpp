@@ -153,7 +153,9 @@ float UIRoot::alphaOf(const Widget& w, const UiPlacement& p) {
 
 // --- lifecycle ------------------------------------------------------------------------------
 
-UIRoot::UIRoot(const UIRoot& o) : Component(o), order(o.order), mouseHover(o.mouseHover) {}
+UIRoot::UIRoot(const UIRoot& o)
+    : Component(o), order(o.order), mouseHover(o.mouseHover), keyboardFocus(o.keyboardFocus),
+      focusColor(o.focusColor), sliderKeyStep(o.sliderKeyStep) {}
 
 UIRoot::~UIRoot() {
   if (registered_) unregisterFrom(scene().registry<UIRoot>(), this);
@@ -256,6 +258,7 @@ Widget* UIRoot::widgetAt(Vec2 virtualPos) {
 
 void UIRoot::update() {
   const UiViewport vp = viewport();
+  if (keyboardFocus) updateFocus(vp);
   // Nothing to route with no touch down, none held and the mouse never moved (headless runs,
   // most frames of a keyboard game): skip walking the widget tree.
   if (Input::touches().empty() && records_.empty() && !mouseMoved_ && Input::mousePosition() == lastMouse_ &&
@@ -385,6 +388,169 @@ void UIRoot::sendClick(GameObject* obj) { deliver(obj, EventKind::Click, false, 
 void UIRoot::sendDrag(GameObject* obj, Vec2 delta) { deliver(obj, EventKind::Drag, false, delta); }
 void UIRoot::sendHover(GameObject* obj, bool over) { deliver(obj, EventKind::Hover, over, Vec2(0.0f)); }
 
+// --- keyboard focus -------------------------------------------------------------------------
+
+namespace {
+bool isFocusKind(const Widget* w) {
+  return dynamic_cast<const Button*>(w) || dynamic_cast<const Toggle*>(w) || dynamic_cast<const Slider*>(w);
+}
+}  // namespace
+
+bool UIRoot::focusable(const Entry& e) const {
+  const Widget* w = e.widget;
+  if (!isFocusKind(w) || !w->raycastTarget || !w->isEnabled || !w->enabled() || w->destroyed()) return false;
+  if (e.alpha <= 0.0f || e.rect.empty() || !live(&w->gameObject()) || !acceptsPointer(w->gameObject())) return false;
+  // Something drawn over its centre (a dialog, an input blocker) takes it out of reach.
+  const Widget* top = hitTest(e.rect.center());
+  return top && &top->gameObject() == &w->gameObject();
+}
+
+const UIRoot::Entry* UIRoot::focusEntry(const GameObject* obj) const {
+  if (!obj) return nullptr;
+  for (const Entry& e : entries_)
+    if (&e.widget->gameObject() == obj && focusable(e)) return &e;
+  return nullptr;
+}
+
+GameObject* UIRoot::defaultFocus() const {
+  const Entry* best = nullptr;
+  for (const Entry& e : entries_) {
+    if (!focusable(e)) continue;
+    if (!best) {
+      best = &e;
+      continue;
+    }
+    const Vec2 c = e.rect.center(), b = best->rect.center();
+    if (e.widget->focusPriority != best->widget->focusPriority) {
+      if (e.widget->focusPriority > best->widget->focusPriority) best = &e;
+    } else if (c.y > b.y + 0.5f || (std::fabs(c.y - b.y) <= 0.5f && c.x < b.x)) {
+      best = &e;
+    }
+  }
+  return best ? &best->widget->gameObject() : nullptr;
+}
+
+// The nearest focusable widget whose centre lies ahead in the direction. Nearness is the gap
+// between the two rects along the direction plus twice their sideways gap (0 where they
+// overlap sideways), so a key goes to the next row or column before a farther one straight
+// ahead; ties go to the nearer centre.
+GameObject* UIRoot::focusToward(Vec2 dir) const {
+  const Entry* from = focusEntry(focus_.get());
+  if (!from) return defaultFocus();
+  const Vec2 origin = from->rect.center();
+  const bool vertical = dir.x == 0.0f;
+  // Extent of a rect along an axis: 0 is x, 1 is y.
+  auto lo = [](const UiRect& r, int axis) { return axis == 0 ? r.min.x : r.min.y; };
+  auto hi = [](const UiRect& r, int axis) { return axis == 0 ? r.max.x : r.max.y; };
+  const int along = vertical ? 1 : 0, side = vertical ? 0 : 1;
+  const float sign = vertical ? dir.y : dir.x;
+  const Entry* best = nullptr;
+  float bestScore = 0.0f, bestCentre = 0.0f;
+  for (const Entry& e : entries_) {
+    if (&e.widget->gameObject() == focus_.get() || !focusable(e)) continue;
+    const Vec2 d = e.rect.center() - origin;
+    if (glm::dot(d, dir) <= 0.5f) continue;
+    const float gap = std::max(0.0f, sign > 0.0f ? lo(e.rect, along) - hi(from->rect, along)
+                                                  : lo(from->rect, along) - hi(e.rect, along));
+    const float aside = std::max({0.0f, lo(e.rect, side) - hi(from->rect, side), lo(from->rect, side) - hi(e.rect, side)});
+    const float score = gap + 2.0f * aside;
+    const float centre = glm::length(d);
+    if (!best || score < bestScore - 0.01f || (std::fabs(score - bestScore) <= 0.01f && centre < bestCentre)) {
+      best = &e;
+      bestScore = score;
+      bestCentre = centre;
+    }
+  }
+  return best ? &best->widget->gameObject() : nullptr;
+}
+
+void UIRoot::moveFocus(GameObject* to) {
+  GameObject* before = focus_.get();
+  if (before == to) return;
+  focus_ = to;
+  // The focused button shows its hover look, as under the mouse.
+  if (before && before != mouseHover_.get()) deliver(before, EventKind::Hover, false, Vec2(0.0f));
+  if (to && to != mouseHover_.get()) deliver(to, EventKind::Hover, true, Vec2(0.0f));
+}
+
+bool UIRoot::setFocus(GameObject* obj) {
+  if (!inPass_) collect(viewport());
+  if (!focusEntry(obj)) return false;
+  moveFocus(obj);
+  focusShown_ = true;
+  return true;
+}
+
+void UIRoot::updateFocus(const UiViewport& vp) {
+  // The mouse or a finger takes over from the keys: the ring hides until the next arrow.
+  const Vec2 m = Input::mousePosition();
+  if (m != focusMouse_) {
+    focusMouse_ = m;
+    focusShown_ = false;
+  }
+  if (!Input::touches().empty()) focusShown_ = false;
+
+  Vec2 dir(0.0f);
+  if (Input::getKeyDown(Key::Up)) dir = Vec2(0.0f, 1.0f);
+  else if (Input::getKeyDown(Key::Down)) dir = Vec2(0.0f, -1.0f);
+  else if (Input::getKeyDown(Key::Left)) dir = Vec2(-1.0f, 0.0f);
+  else if (Input::getKeyDown(Key::Right)) dir = Vec2(1.0f, 0.0f);
+  const bool enter = Input::getKeyDown(Key::Enter);
+
+  collect(vp);
+  inPass_ = true;
+  const bool wasShown = focusShown_;
+  if (dir != Vec2(0.0f) || enter) focusShown_ = true;
+  if (!focusEntry(focus_.get())) {
+    // Covered (a dialog opened) or gone (the dialog closed): back to the widget the last
+    // cover took it from once that is in reach again, else to the default.
+    GameObject* lost = focus_.get();
+    GameObject* back = coveredFocus_.get();
+    if (back && focusEntry(back)) {
+      coveredFocus_.reset();
+      moveFocus(back);
+    } else {
+      if (lost && !back) coveredFocus_ = lost;
+      moveFocus(defaultFocus());
+    }
+  }
+
+  // The first key after the mouse only brings the ring back where it was.
+  if (wasShown && dir != Vec2(0.0f)) {
+    const Entry* at = focusEntry(focus_.get());
+    auto* slider = at ? dynamic_cast<Slider*>(at->widget) : nullptr;
+    if (slider && dir.y == 0.0f) {
+      slider->setValue(slider->value() + dir.x * sliderKeyStep);
+    } else if (GameObject* next = focusToward(dir)) {
+      moveFocus(next);
+    }
+  }
+  if (enter && wasShown) {
+    if (GameObject* target = focus_.get()) {
+      deliver(target, EventKind::Press, true, Vec2(0.0f));
+      deliver(target, EventKind::Press, false, Vec2(0.0f));
+      deliver(target, EventKind::Click, false, Vec2(0.0f));
+    }
+  }
+  inPass_ = false;
+}
+
+void UIRoot::drawFocus(const UiDrawContext& base, std::vector<UiQuad>& out) const {
+  const Entry* e = focusEntry(focus_.get());
+  if (!e) return;
+  UiDrawContext ctx = base;
+  ctx.alpha = 1.0f;
+  ctx.clip = Vec4(0.0f);
+  constexpr float kGap = 5.0f, kWidth = 4.0f;
+  const UiRect r{e->rect.min - Vec2(kGap), e->rect.max + Vec2(kGap)};
+  const Vec4 c = focusColor;
+  auto bar = [&](Vec2 a, Vec2 b) { out.push_back(ctx.quad(UiRect{a, b}, c, c)); };
+  bar(r.min, Vec2(r.max.x, r.min.y + kWidth));                 // bottom
+  bar(Vec2(r.min.x, r.max.y - kWidth), r.max);                 // top
+  bar(Vec2(r.min.x, r.min.y + kWidth), Vec2(r.min.x + kWidth, r.max.y - kWidth));  // left
+  bar(Vec2(r.max.x - kWidth, r.min.y + kWidth), Vec2(r.max.x, r.max.y - kWidth));  // right
+}
+
 // --- queries ------------------------------------------------------------------------------
 
 GameObject* UIRoot::pressedObject(int touchId) const {
@@ -449,6 +615,7 @@ void UIRoot::buildQuads(std::vector<UiQuad>& out, int windowWidth, int windowHei
     ctx.clip = e.clipped ? vp.windowClip(e.clip) : Vec4(0.0f);
     e.widget->draw(ctx, out);
   }
+  if (keyboardFocus && focusShown_) drawFocus(ctx, out);
 }
 
 void UIRoot::buildSceneQuads(Scene& scene, std::vector<UiQuad>& out, int windowWidth, int windowHeight) {

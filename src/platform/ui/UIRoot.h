@@ -15,6 +15,16 @@
 //   that began on nothing, presses nothing.
 // Drawing (draw half, buildQuads): widgets in draw order append their quads.
 //
+// Keyboard and controller focus (with keyboardFocus on, for menus): one focusable widget
+// (an enabled, visible, raycast-target Button, Toggle or Slider that nothing covers at its
+// centre) holds the focus and is drawn with a ring. The arrow keys move it to the nearest
+// focusable widget ahead in their direction, the next row or column first (Left and Right
+// change a focused slider instead); Enter presses and releases it, as a tap would. The focus
+// starts on the widget with the highest focusPriority (then the topmost, then the leftmost).
+// When a dialog covers the focused widget the focus goes to the dialog's default, and back to
+// the covered widget once it is in reach again. The mouse or a touch hides the ring
+// until the next arrow key. The back key is left to the screens' controllers.
+//
 // A scene normally has one root. Several roots route and draw independently (buildSceneQuads
 // draws them by `order`); they do not block each other's touches.
 #pragma once
@@ -77,6 +87,9 @@ class UIRoot : public Component {
 
   int order = 0;           // among several roots: higher draws later
   bool mouseHover = true;  // the mouse hovers widgets (desktop) while no touch is down
+  bool keyboardFocus = false;  // arrows and Enter drive the widgets (see above)
+  Vec4 focusColor{1.0f, 0.82f, 0.25f, 1.0f};
+  float sliderKeyStep = 0.1f;  // a focused slider's change per Left or Right
 
   UIRoot() = default;
   UIRoot(const UIRoot& o);
@@ -94,6 +107,12 @@ class UIRoot : public Component {
 
   // Topmost raycast-target widget at a virtual point now, or nullptr.
   Widget* widgetAt(Vec2 virtualPos);
+  // The object holding the keyboard focus (nullptr: none), and whether its ring shows.
+  GameObject* focusedObject() const { return focus_.get(); }
+  bool focusShown() const { return focusShown_ && focus_.get(); }
+  // Puts the focus on an object with a focusable widget; false (nothing changes) otherwise.
+  bool setFocus(GameObject* obj);
+
   // The object that got this touch's press (nullptr: none or lifted).
   GameObject* pressedObject(int touchId) const;
   // The object under this touch as of this root's last pointer pass.
@@ -154,6 +173,14 @@ class UIRoot : public Component {
   void setTouchHover(int id, GameObject* now);
   TouchRecord* findRecord(int id);
   static void deliver(GameObject* obj, EventKind kind, bool flag, Vec2 delta);
+  void updateFocus(const UiViewport& vp);
+  // The focusable widget of this pass's entries on `obj`, or nullptr.
+  const Entry* focusEntry(const GameObject* obj) const;
+  bool focusable(const Entry& e) const;
+  GameObject* defaultFocus() const;
+  GameObject* focusToward(Vec2 dir) const;
+  void moveFocus(GameObject* to);
+  void drawFocus(const UiDrawContext& base, std::vector<UiQuad>& out) const;
 
   std::vector<Entry> entries_;
   std::vector<TouchRecord> records_;
@@ -161,6 +188,10 @@ class UIRoot : public Component {
   Vec2 lastMouse_{0.0f};
   bool mouseMoved_ = false;
   bool inPass_ = false;  // entries_ are fresh for this pass
+  Weak<GameObject> focus_;
+  Weak<GameObject> coveredFocus_;  // where the focus was when a cover took it
+  bool focusShown_ = true;
+  Vec2 focusMouse_{0.0f};
   bool registered_ = false;
 };
 

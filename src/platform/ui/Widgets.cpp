@@ -71,7 +71,7 @@ Widget::Widget() : creationIndex_(nextCreationIndex()) {}
 Widget::Widget(const Widget& o)
     : Component(o), UIEventReceiver(o), size(o.size), pivot(o.pivot), color(o.color), tint(o.tint),
       alpha(o.alpha), depth(o.depth), raycastTarget(o.raycastTarget), isEnabled(o.isEnabled),
-      anchor(o.anchor), stretchWidth(o.stretchWidth), creationIndex_(nextCreationIndex()) {}
+      anchor(o.anchor), stretchWidth(o.stretchWidth), focusPriority(o.focusPriority), creationIndex_(nextCreationIndex()) {}
 
 UiRect Widget::worldRect() const {
   const UiViewport vp = UIRoot::viewport();

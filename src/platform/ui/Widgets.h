@@ -101,6 +101,9 @@ class Widget : public Component, public UIEventReceiver {
   Anchor anchor = Anchor::None;
   // The width follows the virtual width: size.x + (virtualWidth - 1280) (full-screen faders).
   bool stretchWidth = false;
+  // Keyboard focus (UIRoot::keyboardFocus): when the focus has to be placed anew, the
+  // focusable widget with the highest priority takes it.
+  int focusPriority = 0;
 
   Widget();
   Widget(const Widget& o);
