@@ -1,20 +1,21 @@
 // The start-up scene, the two loading scenes and, for now, stand-in menus.
 //
-// TEMPORARY: "level2" (main menu), "level4" (garage) and "level5" (mode and location select)
-// below are small stand-ins so that every run can be reached; the menu issues replace them
-// with the real screens. They keep to the real flow: every move goes through a loader.
+// TEMPORARY: "level2" (main menu) and "level5" (mode and location select) below are small
+// stand-ins so that every run can be reached; the menu issues replace them with the real
+// screens. They keep to the real flow: every move goes through a loader. The garage is
+// GarageScene.cpp.
 #include <string>
 
 #include "audio/AudioWarmUp.h"
 #include "scenes/SoundManagerPrefab.h"
 #include "scenes/Content.h"
+#include "scenes/GarageScene.h"
 #include "scenes/MenuKit.h"
 #include "core/GameRegistry.h"
 #include "core/Saver.h"
 #include "core/SceneFlow.h"
 #include "platform/core/App.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Components.h"
 #include "platform/ui/Widgets.h"
@@ -81,41 +82,6 @@ void buildMainMenu(eng::Scene& s) {
   eng::GameObject* root = menuScreen(s, "[FFA400]RED[-]LINE");
   menu::button(s, root, "button_play", "PLAY", {0, 0}, {300, 100}, kGreen, [] { goTo(SceneNames::GARAGE); });
   menu::button(s, root, "button_exit", "EXIT", {0, -140}, {220, 70}, kGrey, [] { eng::Application::quit(); });
-}
-
-// The player car ids the stand-in garage offers: every registered car model.
-std::vector<int> garageCars() {
-  std::vector<int> ids;
-  for (int k = 0; k <= GameStateManager.MAX_CAR_ID; ++k)
-    if (eng::Resources::hasTemplate("carsprefabs/car" + std::to_string(k))) ids.push_back(k);
-  return ids;
-}
-
-// Copies a garage car's saved levels and colours into the registry, as the garage's Play does.
-void selectCar(int id) {
-  GameStateManager.selectedCarNo = id;
-  GameStateManager.carMaxspeed = static_cast<float>(Saver::CarMaxSpeedLevelGet(id));
-  GameStateManager.carAcceleration = static_cast<float>(Saver::CarAccelerationLevelGet(id));
-  GameStateManager.carHandling = static_cast<float>(Saver::CarHandlingLevelGet(id));
-  GameStateManager.carBraking = static_cast<float>(Saver::CarBrakingLevelGet(id));
-}
-
-// TEMPORARY garage: choose one of the models and go on.
-void buildGarage(eng::Scene& s) {
-  eng::GameObject* root = menuScreen(s, "CHOOSE YOUR CAR");
-  const std::vector<int> ids = garageCars();
-  if (ids.empty()) menu::text(s, root, "no cars registered", {0, 100}, 28);
-  for (size_t i = 0; i < ids.size(); ++i) {
-    const int id = ids[i];
-    const float x = -450.0f + static_cast<float>(i % 4) * 300.0f;
-    const float y = 150.0f - static_cast<float>(i / 4) * 120.0f;
-    menu::button(s, root, "button_car" + std::to_string(id), "CAR " + std::to_string(id), {x, y}, {260, 90}, kBlue,
-                 [id] {
-                   selectCar(id);
-                   goTo(SceneNames::MODE_SELECT);
-                 });
-  }
-  menu::button(s, root, "button_back", "BACK", {-500, -300}, {180, 70}, kGrey, [] { goTo(SceneNames::MAIN_MENU); });
 }
 
 // TEMPORARY mode and location select on one page.
@@ -202,8 +168,7 @@ void registerFlowScenes() {
   eng::Scene::registerScene(SceneNames::LOADER, buildLoader);
   eng::Scene::registerScene(SceneNames::MENU_LOADER, buildLoader);
   eng::Scene::registerScene(SceneNames::MAIN_MENU, buildMainMenu);
-  eng::Scene::registerScene(SceneNames::GARAGE, buildGarage);
-  eng::Scene::registerScene(SceneNames::GARAGE_AT_CAR, buildGarage);
+  registerGarageScenes();
   eng::Scene::registerScene(SceneNames::MODE_SELECT, buildModeSelect);
 }
 
