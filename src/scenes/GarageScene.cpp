@@ -407,7 +407,7 @@ void buildPaintPanel(eng::Scene& s, eng::GameObject* parent, Refs r) {
   g->panel_customize_decals->setActive(false);
 
   // The picker, designed in view and parked below the screen.
-  eng::GameObject* pickerPanel = node(s, parent, "panel_color_picker", {150.0f, -220.0f});
+  eng::GameObject* pickerPanel = &panelNode(s, parent, "panel_color_picker", {150.0f, -220.0f}, 5)->gameObject();
   card(s, pickerPanel, {0.0f, 0.0f}, {kPickerW + 24.0f, kPickerH + 24.0f}, 1, 16.0f);
   eng::GameObject* area = node(s, pickerPanel, "color_picker", {0.0f, 0.0f});
   auto* spectrum = area->add<eng::TextureWidget>();
@@ -632,8 +632,9 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
   button(s, row, "button_paint", "PAINT", {300.0f, -300.0f}, {160.0f, 70.0f}, kBlueFace,
          [g] { g->PressedCustomizePaint(); }, 4, 24.0f);
   g->panel_buttons_customize_upgrade = row;
-  g->button_showroom_open = button(s, c, "button_showroom_open", "VIEW", {110.0f, -215.0f}, {180.0f, 60.0f}, kGreyFace,
-                                   [g] { g->PressedShowroomOpen(); }, 4, 22.0f);
+  g->button_showroom_open = button(s, c, "button_showroom_open", "VIEW", {-555.0f, 230.0f}, {150.0f, 60.0f},
+                                   kGreyFace, [g] { g->PressedShowroomOpen(); }, 4, 22.0f);
+  g->button_showroom_open->gameObject().get<eng::Sprite>()->anchor = Anchor::TopLeft;
 
   // Buy, for a locked car, where Play stands for an owned one.
   eng::Button* buy = button(s, c, "button_buy_car_game_money", "", {300.0f, -300.0f}, {180.0f, 70.0f}, kOrangeFace,
@@ -677,7 +678,7 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
 
 }  // namespace
 
-MUICarSelect* buildGarage(eng::Scene& s) {
+MUICarSelect* buildGarage(eng::Scene& s, RewardedVideoService* video) {
   s.beginBuild();
   addSoundManager(s);
   s.create("GlobalMenuManager")->add<GlobalMenuManagerTicker>();
@@ -758,6 +759,7 @@ MUICarSelect* buildGarage(eng::Scene& s) {
   buildDialogs(s, root, refs);
   buildFreeCoins(s, root, frees);
   buildSponsoredBreak(s, root, frees);
+  if (video) frees->rewardedVideo = video;
   s.endBuild();
   return garage;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 class MUICarSelect;
+class RewardedVideoService;
 namespace eng {
 class Scene;
 }
@@ -11,7 +12,8 @@ class Scene;
 namespace scenes {
 
 void registerGarageScenes();
-// Builds the garage into the scene; returns its controller (tests).
-MUICarSelect* buildGarage(eng::Scene& s);
+// Builds the garage into the scene; returns its controller. `video`: the rewarded video to
+// offer instead of the desktop's sponsored break (tests).
+MUICarSelect* buildGarage(eng::Scene& s, RewardedVideoService* video = nullptr);
 
 }  // namespace scenes
