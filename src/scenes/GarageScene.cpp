@@ -216,17 +216,6 @@ void buildHall(eng::Scene& s) {
     lit->unlit = true;
     meshObject(s, hall, "turntable_rim", rim, lit, {0, 0, 0});
   }
-  // Strip lights on the back wall and their glow on the floor.
-  auto strip = litMaterial("garage/strip", {0.9f, 0.95f, 1.0f, 1.0f});
-  strip->unlit = true;
-  for (int i = -3; i <= 3; ++i) {
-    auto mesh = std::make_shared<eng::Mesh>();
-    eng::MeshBuilder b(*mesh);
-    b.color({1, 1, 1, 1});
-    b.box({0, 0, 0}, {2.0f, 60.0f, 2.0f});
-    const float a = static_cast<float>(i) * 0.33f;
-    meshObject(s, hall, "strip", mesh, strip, {std::sin(a) * 160.0f, 30.0f, std::cos(a) * 160.0f});
-  }
   eng::GameObject* key = s.create("key_light", hall);
   key->transform().setLocalPosition({-30.0f, 45.0f, 30.0f});
   auto* l = key->add<eng::Light>();
@@ -339,7 +328,7 @@ void buildStats(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) {
 }
 
 void buildUpgradePanel(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) {
-  eng::GameObject* panel = node(s, parent, "panel_upgrade", {390.0f, 50.0f});
+  eng::GameObject* panel = node(s, parent, "panel_upgrade", {300.0f, 60.0f});
   card(s, panel, {0.0f, 0.0f}, {430.0f, 330.0f}, 1);
   text(s, panel, "title", "UPGRADES", {0.0f, 138.0f}, 26.0f, 4, kOrange);
   static const char* const names[4] = {"TOP SPEED", "ACCELERATION", "HANDLING", "BRAKING"};
@@ -369,7 +358,7 @@ void buildUpgradePanel(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) 
 
 void buildPaintPanel(eng::Scene& s, eng::GameObject* parent, Refs r) {
   MUICarSelect* g = r.garage;
-  eng::GameObject* panel = node(s, parent, "panel_customize_paint", {-470.0f, 40.0f});
+  eng::GameObject* panel = node(s, parent, "panel_customize_paint", {-470.0f, 0.0f});
   card(s, panel, {0.0f, 0.0f}, {300.0f, 380.0f}, 1);
   text(s, panel, "title", "PAINT", {0.0f, 160.0f}, 26.0f, 4, kOrange);
   g->button_customize_paint_body =
