@@ -679,7 +679,7 @@ MUICarSelect* buildGarage(eng::Scene& s, RewardedVideoService* video) {
   pivot->transform().setLocalEulerAngles({14.0f, 215.0f, 0.0f});
   eng::GameObject* camObj = s.create("Main Camera", pivot);
   camObj->setTag("MainCamera");
-  camObj->transform().setLocalPosition({0.0f, 0.0f, -64.0f});
+  camObj->transform().setLocalPosition({0.0f, 0.0f, -54.0f});
   auto* cam = camObj->add<eng::Camera>();
   cam->fieldOfView = MUICarSelect::ZOOMED_OUT_FOV;
   cam->clearColor = {0.02f, 0.025f, 0.04f, 1.0f};
