@@ -167,7 +167,10 @@ std::set<std::string> keysUsedInCode() {
   const std::regex literal("\"(label_[a-z0-9_]+)\"");
   // Names of scene objects and fields that share the prefix but are no keys.
   const std::set<std::string> notKeys = {"label_top_right_money", "label_reward_info", "label_steering_type",
-                                         "label_acceleration_type", "label_selected_gfx_quality", "label_language"};
+                                         "label_acceleration_type", "label_selected_gfx_quality", "label_language",
+                                         // the garage's labels, named as its controllers' fields
+                                         "label_car_cost", "label_car_name", "label_notification",
+                                         "label_purchase_success", "label_try_again"};
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(REDLINE_SOURCE_DIR) / "src")) {
     const auto ext = entry.path().extension();
     if (ext != ".cpp" && ext != ".h") continue;
