@@ -113,58 +113,6 @@ TEST_F(CarsFixture, CatalogueHasTheCarsTheGameNamesAndDistinctModels) {
   EXPECT_EQ(cars::findDesign("99"), nullptr);
 }
 
-// The garage's data: every car once, cheapest first, faster as the price rises, with the
-// police car where the mode screen's shortcut opens the garage and every stat inside its bar.
-TEST_F(CarsFixture, GarageHoldsEveryCarCheapestFirstWithStatsInsideTheBars) {
-  const std::vector<int>& garage = cars::garageCarIds();
-  std::vector<int> sorted = garage, ids = cars::playerCarIds();
-  std::sort(sorted.begin(), sorted.end());
-  std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(sorted, ids);
-  ASSERT_FALSE(garage.empty());
-  EXPECT_EQ(garage.front(), 0) << "the first car, the default last car, opens a new garage";
-  EXPECT_EQ(garage.at(static_cast<size_t>(GameStateManager.POLICE_GARAGE_LOCATION)), GameStateManager.POLICE_ID);
-  const cars::CarDesign* previous = nullptr;
-  for (int id : garage) {
-    const cars::CarDesign* d = cars::findDesign(std::to_string(id));
-    ASSERT_NE(d, nullptr) << id;
-    SCOPED_TRACE(d->name);
-    struct Stat {
-      const char* name;
-      float base;
-      int highest;
-    };
-    for (const Stat& st : {Stat{"top speed", d->baseMaxSpeed, d->maxMaxSpeedUpgradeLevel},
-                           Stat{"acceleration", d->baseAcceleration, d->maxAccelerationUpgradeLevel},
-                           Stat{"handling", d->baseHandling, d->maxHandlingUpgradeLevel},
-                           Stat{"braking", d->baseBraking, d->maxBrakingUpgradeLevel}}) {
-      EXPECT_GT(st.base, 0.0f) << st.name;
-      EXPECT_GE(st.highest, 5) << st.name;
-      EXPECT_LT(st.base + cars::STAT_PER_LEVEL * static_cast<float>(st.highest), cars::STAT_BAR_FULL) << st.name;
-    }
-    if (previous) {
-      EXPECT_GT(d->cost, previous->cost);
-      EXPECT_GE(d->baseMaxSpeed, previous->baseMaxSpeed);
-    }
-    previous = d;
-  }
-  const cars::CarDesign* first = cars::findDesign(std::to_string(garage.front()));
-  EXPECT_EQ(first->cost, 0);
-  EXPECT_GE(previous->baseMaxSpeed, first->baseMaxSpeed + 50.0f) << "the dearest car is much faster";
-  EXPECT_EQ(std::count(garage.begin(), garage.end(), -1), 0) << "the daily car is not sold";
-}
-
-TEST(CarStats, StatAtLevelAddsFivePerLevelUpToTheHighest) {
-  struct Case {
-    float base;
-    int level, highest;
-    float stat;
-  };
-  for (const Case& c : {Case{100.0f, 2, 5, 110.0f}, Case{100.0f, 7, 5, 125.0f}, Case{40.0f, 0, 6, 40.0f},
-                        Case{40.0f, -3, 6, 40.0f}, Case{40.0f, 6, 6, 70.0f}})
-    EXPECT_FLOAT_EQ(cars::statAtLevel(c.base, c.level, c.highest), c.stat) << c.base << " at " << c.level;
-}
-
 TEST_F(CarsFixture, EveryMaterialPathTheAssemblyLoadsResolvesToItsKind) {
   const char* kinds[] = {"body", "matte", "glass", "krom"};
   for (const cars::CarDesign& d : cars::allDesigns()) {

@@ -1,6 +1,5 @@
 // The catalogue of player car models: ten body styles, each in a few trims. A trim changes
 // proportions, accessories and colours, so that neighbours in the garage never look alike.
-#include <algorithm>
 #include <string>
 
 #include "assets/cars/CarDesign.h"
@@ -104,72 +103,6 @@ CarDesign base(int id, const char* name, BodyStyle style, Vec4 paint) {
       break;
   }
   return d;
-}
-
-// The garage's data, in garage order: the cheapest first. Top speed and acceleration rise
-// with the price, so every step up the garage is a faster car; handling and braking follow
-// the body (vans and off-roaders lean and stop heavily, roadsters and rally cars are nimble).
-// Every car starts above the top-speed bonus threshold and reaches its top speed well within
-// a minute of gas, fresh or fully upgraded.
-struct GarageEntry {
-  int id;
-  int cost;
-  float maxSpeed, acceleration, handling, braking;  // the base stats
-  int levels;  // highest level of each stat, cut where it would pass the full bar
-};
-constexpr GarageEntry GARAGE[] = {
-    // id   cost  top  acc hand brk levels
-    { 0,      0, 32, 34,  60, 28,  6},  // Pico
-    { 9,   2000, 33, 32,  52, 26,  6},  // Familia
-    {31,   3500, 34, 34,  58, 30,  6},  // Metro Taxi
-    { 1,   5000, 36, 35,  60, 32,  6},  // Metro
-    {29,   6500, 37, 38,  68, 30,  6},  // Pico Cabrio
-    {24,   8000, 38, 34,  52, 30,  6},  // Shuttle
-    { 3,  10000, 40, 38,  60, 34,  7},  // Tourer
-    { 4,  12000, 41, 42,  52, 32,  7},  // Hauler
-    { 5,  14000, 42, 40,  54, 36,  7},  // Ridge
-    {32,  16000, 43, 42,  58, 36,  7},  // Tourer Trail
-    { 8,  18000, 44, 44,  74, 38,  7},  // Breeze
-    {20,  20000, 46, 48,  72, 38,  7},  // Sirocco
-    {13,  23000, 47, 54,  76, 40,  8},  // Pico R
-    { 2,  26000, 49, 50,  74, 40,  8},  // Vento
-    {18,  29000, 50, 52,  56, 38,  8},  // Hauler 4x4
-    {14,  32000, 51, 50,  58, 42,  8},  // Ridge X
-    {11,  35000, 54, 54,  72, 44,  8},  // Metro S
-    { 7,  38000, 55, 60,  82, 44,  8},  // Gravel
-    {17,  42000, 58, 58,  72, 46,  8},  // Tourer GT
-    { 6,  46000, 60, 64,  62, 42,  9},  // Brawler
-    {33,  50000, 61, 60,  62, 46,  9},  // Hauler Sport
-    {28,  55000, 62, 60,  66, 50,  9},  // Summit
-    {21,  60000, 65, 62,  72, 52,  9},  // Regent
-    {19,  65000, 66, 66,  84, 50,  9},  // Breeze V8
-    {22,  70000, 67, 70,  90, 52,  9},  // Gravel Evo
-    {15,  76000, 70, 74,  68, 50,  9},  // Stallion
-    {23,  82000, 72, 72,  86, 56,  9},  // Vento RS
-    {34,  88000, 74, 74,  92, 56, 10},  // Vento Targa
-    {12,  95000, 76, 74,  82, 60, 10},  // Grand
-    {25, 102000, 78, 80,  70, 56, 10},  // Charger
-    {35, 110000, 80, 82,  72, 58, 10},  // Brawler SS
-    {10, 120000, 84, 84,  94, 64, 10},  // Apex
-    {26, 130000, 85, 84,  88, 68, 10},  // Interceptor
-    {27, 145000, 88, 88,  98, 66, 10},  // Phantom
-    {16, 160000, 92, 92, 102, 70, 10},  // Venom
-    {30, 200000, 96, 96, 106, 74, 10},  // Zenith
-};
-
-void applyGarage(CarDesign& d, const GarageEntry& g) {
-  d.cost = g.cost;
-  d.baseMaxSpeed = g.maxSpeed;
-  d.baseAcceleration = g.acceleration;
-  d.baseHandling = g.handling;
-  d.baseBraking = g.braking;
-  auto highest = [&g](float base) {
-    return std::min(g.levels, static_cast<int>((STAT_BAR_FULL - 1.0f - base) / STAT_PER_LEVEL));
-  };
-  d.maxMaxSpeedUpgradeLevel = highest(g.maxSpeed);
-  d.maxAccelerationUpgradeLevel = highest(g.acceleration);
-  d.maxHandlingUpgradeLevel = highest(g.handling);
-  d.maxBrakingUpgradeLevel = highest(g.braking);
 }
 
 std::vector<CarDesign> build() {
@@ -445,9 +378,6 @@ std::vector<CarDesign> build() {
     d.tailLamps = TailLamps::Round;
     add(d);
   }
-  for (CarDesign& d : v)
-    for (const GarageEntry& g : GARAGE)
-      if (g.id == d.id) applyGarage(d, g);
   return v;
 }
 
@@ -462,19 +392,6 @@ const CarDesign* findDesign(const std::string& key) {
   for (const CarDesign& d : allDesigns())
     if (d.key == key) return &d;
   return nullptr;
-}
-
-const std::vector<int>& garageCarIds() {
-  static const std::vector<int> ids = [] {
-    std::vector<int> v;
-    for (const GarageEntry& g : GARAGE) v.push_back(g.id);
-    return v;
-  }();
-  return ids;
-}
-
-float statAtLevel(float base, int level, int highestLevel) {
-  return base + STAT_PER_LEVEL * static_cast<float>(std::clamp(level, 0, std::max(highestLevel, 0)));
 }
 
 std::vector<int> playerCarIds() {

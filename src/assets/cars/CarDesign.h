@@ -1,6 +1,6 @@
-// The player car catalogue: one design per car key (the car id written in decimal, or "_daily1"
-// for the daily-bonus car). A design is a body style plus the proportions, accessories, factory
-// colours and driving feel of one model, and the garage's data for it: price and driving stats.
+// The player car catalogue as the model builder sees it: one design per car key (the car id
+// written in decimal, or "_daily1" for the daily-bonus car). A design is a body style plus the
+// proportions, accessories, factory colours and driving feel of one model.
 #pragma once
 
 #include <string>
@@ -75,28 +75,7 @@ struct CarDesign {
   float hornPitch = 1.0f;
   float oneArkayaYatmaAcisi = 3.15f;
   float yanaYatmaKatsayisi = 4.0f;
-
-  // Garage. Each driving stat is base + STAT_PER_LEVEL x the level bought, up to its highest
-  // level; the garage's stat bars are full at STAT_BAR_FULL. The daily car has none of this:
-  // its run uses fixed stats.
-  int cost = 0;                // coins
-  int baseUpgradeCost = 500;   // the first level of a stat; each further level costs twice the last
-  float baseMaxSpeed = 0.0f;
-  float baseAcceleration = 0.0f;
-  float baseHandling = 0.0f;
-  float baseBraking = 0.0f;
-  int maxMaxSpeedUpgradeLevel = 0;
-  int maxAccelerationUpgradeLevel = 0;
-  int maxHandlingUpgradeLevel = 0;
-  int maxBrakingUpgradeLevel = 0;
 };
-
-inline constexpr float STAT_PER_LEVEL = 5.0f;
-inline constexpr float STAT_BAR_FULL = 151.0f;
-
-// A stat after `level` bought levels: base + 5 per level, a level above the highest counting
-// as the highest.
-float statAtLevel(float base, int level, int highestLevel);
 
 // Every player car (ids in catalogue order, then the daily car).
 const std::vector<CarDesign>& allDesigns();
@@ -104,9 +83,6 @@ const std::vector<CarDesign>& allDesigns();
 const CarDesign* findDesign(const std::string& key);
 // Ids of the player cars that can be bought and driven (the daily car has no id).
 std::vector<int> playerCarIds();
-// The player cars in garage order (position 0 first): cheapest first, so the police car is at
-// garage position 32, where the mode screen's police-car shortcut opens the garage.
-const std::vector<int>& garageCarIds();
 
 inline constexpr const char* DAILY_CAR_KEY = "_daily1";
 inline constexpr int POLICE_CAR_ID = 26;
