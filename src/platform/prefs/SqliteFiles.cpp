@@ -212,8 +212,9 @@ Attempt readWith(const std::string& name, int flags, bool wantWritable, Loaded& 
     Row row;
     const bool decoded = decodeRow(st.get(), row.key, row.value);
     if (decoded && hasChecksum) {
-      row.trusted = sqlite3_column_type(st.get(), 3) == SQLITE_INTEGER &&
-                    sqlite3_column_int64(st.get(), 3) == rowChecksum(row.key, *row.value);
+      const int sumType = sqlite3_column_type(st.get(), 3);
+      row.unsummed = sumType == SQLITE_NULL;
+      row.trusted = sumType == SQLITE_INTEGER && sqlite3_column_int64(st.get(), 3) == rowChecksum(row.key, *row.value);
     } else {
       row.trusted = decoded;
     }
@@ -362,6 +363,17 @@ Loaded load(const fs::path& file, bool mayWrite) {
     }
     return a;
   };
+  // Opening makes the log and its index when they are missing; unless a writable connection
+  // stays open on them, those empty files are ours to take away again.
+  const fs::path wal = withSuffix(file, "-wal");
+  const fs::path shm = withSuffix(file, "-shm");
+  const bool hadLog = fs::exists(fs::symlink_status(wal, ec));
+  const bool hadIndex = fs::exists(fs::symlink_status(shm, ec));
+  auto tidy = [&] {
+    std::error_code rmEc;
+    if (!hadLog && fs::file_size(wal, rmEc) == 0 && !rmEc) fs::remove(wal, rmEc);
+    if (!hadIndex) fs::remove(shm, rmEc);
+  };
 
   if (mayWrite) {
     Attempt a = tryRead(file.string(), SQLITE_OPEN_READWRITE, true);
@@ -371,6 +383,7 @@ Loaded load(const fs::path& file, bool mayWrite) {
       return out;
     }
     if (a.verdict == Verdict::Damaged) {
+      tidy();
       out.state = Loaded::State::Damaged;
       out.reason = a.reason;
       return out;
@@ -382,20 +395,28 @@ Loaded load(const fs::path& file, bool mayWrite) {
   if (a.verdict == Verdict::Trouble) {
     // Without room or rights for the log's index file even a reader fails; a file with no
     // log beside it holds everything itself and can be read as an immutable file.
-    const fs::path wal = withSuffix(file, "-wal");
     std::error_code walEc;
     const bool noLog = !fs::exists(wal, walEc) || fs::file_size(wal, walEc) == 0;
     if (noLog && !walEc) a = tryRead(uriOf(file, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, false);
   }
+  a.db.reset();
+  tidy();
   if (a.verdict == Verdict::Damaged) {
     out.state = Loaded::State::Damaged;
     out.reason = a.reason;
     return out;
   }
+  if (a.verdict == Verdict::Read) {
+    // Read as asked (Ok), or read although writing was refused (ReadOnly).
+    out.state = mayWrite ? Loaded::State::ReadOnly : Loaded::State::Ok;
+    out.troubleRc = troubleRc;
+    out.reason = troubleWhy;
+    return out;
+  }
+  out.state = Loaded::State::Trouble;
   out.troubleRc = troubleRc;
   out.reason = troubleWhy;
-  out.state = a.verdict == Verdict::Read ? Loaded::State::ReadOnly : Loaded::State::Trouble;
-  if (out.state == Loaded::State::Trouble) out.rows.clear();
+  out.rows.clear();
   return out;
 }
 

@@ -57,13 +57,14 @@ struct Row {
   std::string key;
   std::optional<Value> value;  // nullopt: a row this version cannot decode
   bool trusted = false;        // decodes and its checksum matches (or the file predates them)
+  bool unsummed = false;       // no checksum in a file that has them (written by an older version)
 };
 
 // What opening an existing store file found.
 struct Loaded {
   enum class State {
-    Ok,        // read, and db is a writable connection to it
-    ReadOnly,  // read, but it cannot be written now (reason says why)
+    Ok,        // read; with mayWrite, db is a writable connection to it
+    ReadOnly,  // read, but writing was asked for and cannot be done now (reason says why)
     Missing,   // no file (leftovers: its journal or log is there without it)
     Damaged,   // not a store we can use: it must be replaced
     Trouble,   // cannot be read now (I/O error, permissions); left as it is

@@ -105,8 +105,9 @@ Resolved resolve(const Loaded& main, const Loaded& backup) {
     }
     r.bad.push_back(row.key);
     const prefs::Row* b = haveBackup ? backup.find(row.key) : nullptr;
+    // An older version writes rows without a checksum into both files alike.
     const bool good = b != nullptr && b->value &&
-                      (b->trusted || (row.value && prefs::same(*row.value, *b->value)));
+                      (b->trusted || (row.unsummed && b->unsummed && prefs::same(*row.value, *b->value)));
     if (good) {
       r.values.insert_or_assign(row.key, *b->value);
       r.restored.push_back(row.key);
@@ -185,7 +186,8 @@ bool SqlitePrefStore::attach() {
   }
 
   Loaded main = prefs::load(file_, true);
-  Loaded backup = prefs::load(backupFile_, true);
+  // Only read here: the backup is written (opened for writing) when it is refreshed.
+  Loaded backup = prefs::load(backupFile_, false);
   Resolved r = resolve(main, backup);
 
   if (main.state == State::ReadOnly || main.state == State::Trouble) {
@@ -397,9 +399,9 @@ void SqlitePrefStore::leaveTrouble() {
   mode_ = Mode::Saving;
 }
 
-// Takes note of what the backup is (to refresh it by copying, to replace, or out of reach for
-// now), keeping its connection when it is good. True when it already holds the store's values.
-bool SqlitePrefStore::noteBackup(Loaded& backup) {
+// Takes note of what the backup is (to refresh by copying, to replace, or out of reach for now).
+// True when it already holds the store's values.
+bool SqlitePrefStore::noteBackup(const Loaded& backup) {
   backupDb_.reset();
   backupFailing_ = false;
   backupNeedsReplace_ = false;
@@ -409,14 +411,6 @@ bool SqlitePrefStore::noteBackup(Loaded& backup) {
       if (!backup.allTrusted()) {
         backupNeedsReplace_ = true;
         backupWhy_ = "some of its entries do not verify";
-        return false;
-      }
-      backupDb_ = std::move(backup.db);
-      std::string err;
-      int rc = sqlite3_db_config(backupDb_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-      if (rc == SQLITE_OK) rc = prefs::configure(backupDb_.get(), err);
-      if (rc != SQLITE_OK) {
-        backupDb_.reset();  // reopened by refreshBackup
         return false;
       }
       if (pending()) return false;

@@ -89,7 +89,7 @@ class SqlitePrefStore final : public PrefStore {
   int upgradeInPlace(const prefs::Values& values, std::string& error);
   bool prepareStatements(std::string& error);
   void detach();
-  bool noteBackup(prefs::Loaded& backup);
+  bool noteBackup(const prefs::Loaded& backup);
   void adopt(const prefs::Values& base, bool committed);
   void enterTrouble(Mode mode, int rc, const std::string& detail);
   void leaveTrouble();
