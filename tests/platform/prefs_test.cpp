@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdint>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -1176,6 +1180,127 @@ TEST(PrefStoreTwoCopies, AnotherProcessHoldingTheFolderIsNamed) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// A real full disk: a small tmpfs filled to within a few KiB. Mounting needs root (or
+// CAP_SYS_ADMIN); elsewhere these skip.
+
+class PrefStoreFullDisk : public ::testing::Test {
+ protected:
+  static constexpr std::size_t kKiB = 1024;
+
+  void SetUp() override {
+    disk_ = dir_.path() / "disk";
+    fs::create_directories(disk_);
+    if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=512k") != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); a real full disk needs root";
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) umount2(disk_.c_str(), MNT_DETACH);
+  }
+  std::size_t freeBytes() const {
+    struct statvfs st {};
+    if (statvfs(disk_.c_str(), &st) != 0) return 0;
+    return static_cast<std::size_t>(st.f_bavail) * st.f_frsize;
+  }
+  // Takes all space but `left` bytes.
+  void fill(std::size_t left) {
+    const fs::path filler = disk_ / "filler";
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4 * kKiB, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    const off_t size = lseek(fd, 0, SEEK_END);
+    ASSERT_GE(size, static_cast<off_t>(left));
+    ASSERT_EQ(::ftruncate(fd, size - static_cast<off_t>(left)), 0);
+    ::close(fd);
+  }
+  void unfill() { fs::remove(disk_ / "filler"); }
+
+  TempDir dir_;
+  fs::path disk_;
+  bool mounted_ = false;
+};
+
+TEST_F(PrefStoreFullDisk, NoFreeSpaceNeverCostsProgress) {
+  for (std::size_t left = 0; left <= 48 * kKiB; left += 4 * kKiB) {
+    SCOPED_TRACE(std::to_string(left / kKiB) + " KiB free");
+    const fs::path data = disk_ / "redline";
+    {
+      auto store = openStore(data);
+      ASSERT_NE(store, nullptr);
+      store->setInt("totalMoney", 7180);
+      store->setString("language", "English");
+    }
+    fill(left);
+    if (HasFatalFailure()) return;
+    EXPECT_LE(freeBytes(), left + 4 * kKiB);
+
+    bool saved = false;
+    {
+      LogCapture log;
+      auto store = openStore(data);
+      ASSERT_NE(store, nullptr);
+      EXPECT_EQ(store->getInt("totalMoney"), 7180);
+      EXPECT_EQ(store->getString("language"), "English");
+      store->setInt("totalMoney", 7644);
+      store->flush();
+      saved = store->allSaved();
+      if (!saved) {
+        EXPECT_EQ(store->saveProblem(), "the disk is full");
+      }
+    }
+    EXPECT_TRUE(movedAside(data, SqlitePrefStore::kFileName).empty());
+    EXPECT_TRUE(movedAside(data, SqlitePrefStore::kBackupFileName).empty());
+
+    unfill();
+    {
+      LogCapture log;
+      auto store = openStore(data);
+      ASSERT_NE(store, nullptr);
+      EXPECT_TRUE(log.problems().empty()) << log.problems().front();
+      EXPECT_EQ(store->getInt("totalMoney"), saved ? 7644 : 7180);
+      EXPECT_EQ(store->getString("language"), "English");
+      store->setInt("totalMoney", 8000);
+      EXPECT_TRUE(store->allSaved());
+    }
+    auto store = openStore(data);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("totalMoney"), 8000);
+    store.reset();
+    fs::remove_all(data);
+  }
+}
+
+TEST_F(PrefStoreFullDisk, DamagedFileOnAFullDiskWaitsForRoom) {
+  const fs::path data = disk_ / "redline";
+  {
+    auto store = openStore(data);
+    ASSERT_NE(store, nullptr);
+    store->setInt("totalMoney", 7180);
+  }
+  writeAt(data / SqlitePrefStore::kFileName, 0, garbage(100));
+  fill(0);
+  if (HasFatalFailure()) return;
+  {
+    auto store = openStore(data);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("totalMoney"), 7180);
+    EXPECT_EQ(store->saveProblem(), "the disk is full");
+    EXPECT_TRUE(movedAside(data, SqlitePrefStore::kFileName).empty());
+    unfill();
+    store->flush();
+    EXPECT_EQ(store->saveProblem(), "");
+    EXPECT_EQ(movedAside(data, SqlitePrefStore::kFileName).size(), 1u);
+  }
+  auto store = openStore(data);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("totalMoney"), 7180);
 }
 
 // ---------------------------------------------------------------------------------------------
