@@ -256,7 +256,13 @@ int run(const Options& o) {
     Saver::setGoogleGFXQuality(static_cast<int>(GameStateManager.gfxQuality));
   }
 
-  const int code = o.headless ? runHeadless(o, sceneName, autoplay.get()) : runWindowed(o, sceneName, autoplay.get());
+  int code = o.headless ? runHeadless(o, sceneName, autoplay.get()) : runWindowed(o, sceneName, autoplay.get());
+  // Progress that never reached the disk makes the session a failure, however well it went.
+  prefs->flush();
+  if (!prefs->allSaved()) {
+    std::fprintf(stderr, "redline: progress was not saved (%s)\n", prefs->saveProblem().c_str());
+    if (code == 0) code = kExitNotSaved;
+  }
   eng::Prefs::set(nullptr);
   return code;
 }
