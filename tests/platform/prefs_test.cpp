@@ -1105,6 +1105,42 @@ TEST(PrefStoreFormat, StoresWithoutChecksumsAreReadAndThenProtected) {
   EXPECT_EQ(log.at(eng::log::Level::Warning).size(), 1u);
 }
 
+// An older version of the game writes rows without a checksum into both files; that is not
+// damage: the row is read as it is and given its checksum.
+TEST(PrefStoreFormat, RowsAnOlderVersionWroteAreReadAndThenProtected) {
+  TempDir dir;
+  const fs::path file = dir.path() / SqlitePrefStore::kFileName;
+  {
+    auto store = openStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    store->setInt("totalMoney", 100);
+  }
+  for (const char* name : {SqlitePrefStore::kFileName, SqlitePrefStore::kBackupFileName}) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / name).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES('totalMoney', 0, 7180)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  {
+    LogCapture log;
+    auto store = openStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(log.problems().empty()) << log.problems().front();
+    EXPECT_EQ(store->getInt("totalMoney"), 7180);
+    EXPECT_TRUE(movedAside(dir.path(), SqlitePrefStore::kFileName).empty());
+  }
+  const std::string bytes = readBytes(file);
+  const std::size_t at = findOnce(bytes, "totalMoney") + std::strlen("totalMoney");
+  ASSERT_EQ(bytes.substr(at, 2), std::string("\x1c\x0c", 2));
+  writeAt(file, at + 1, "\x4c");
+  auto store = openStore(dir.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("totalMoney"), 7180) << "the row has its checksum now";
+}
+
 // ---------------------------------------------------------------------------------------------
 // One game per data folder.
 

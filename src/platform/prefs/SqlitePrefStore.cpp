@@ -82,12 +82,13 @@ struct Resolved {
   std::vector<std::string> bad;       // rows of the file that do not verify
   std::vector<std::string> restored;  // keys taken from the backup instead
   std::vector<std::string> lost;      // bad rows with no good copy anywhere
+  std::vector<std::string> resum;     // rows an older version wrote without a checksum
   bool fromBackup = false;            // the file could not be read: everything is the backup's
 };
 
-// A row of the file that verifies is taken as it is. One that does not is taken from the
-// backup when the backup's row verifies there or holds the same value (a row written by an
-// older version has no checksum in either file), else it is lost. A file with bad rows may
+// A row of the file that verifies is taken as it is, and so is one without a checksum that
+// the backup holds alike (an older version of the game wrote both). Any other is taken from
+// the backup when the backup's row verifies there, else it is lost. A file with bad rows may
 // also have lost a row whose key was damaged, so then the keys only the backup has come back
 // too; with no bad row, a key the file lacks was deleted after the backup was last made.
 Resolved resolve(const Loaded& main, const Loaded& backup) {
@@ -103,11 +104,15 @@ Resolved resolve(const Loaded& main, const Loaded& backup) {
       r.values.insert_or_assign(row.key, *row.value);
       continue;
     }
-    r.bad.push_back(row.key);
     const prefs::Row* b = haveBackup ? backup.find(row.key) : nullptr;
-    // An older version writes rows without a checksum into both files alike.
-    const bool good = b != nullptr && b->value &&
-                      (b->trusted || (row.unsummed && b->unsummed && prefs::same(*row.value, *b->value)));
+    // An older version writes rows without a checksum into both files alike: not damage.
+    if (row.unsummed && b != nullptr && b->value && (b->trusted || b->unsummed) && prefs::same(*row.value, *b->value)) {
+      r.values.insert_or_assign(row.key, *row.value);
+      r.resum.push_back(row.key);
+      continue;
+    }
+    r.bad.push_back(row.key);
+    const bool good = b != nullptr && b->value && b->trusted;
     if (good) {
       r.values.insert_or_assign(row.key, *b->value);
       r.restored.push_back(row.key);
@@ -196,7 +201,7 @@ bool SqlitePrefStore::attach() {
     return false;
   }
 
-  if (main.state == State::Ok && main.allTrusted()) {
+  if (main.state == State::Ok && r.bad.empty()) {
     db_ = std::move(main.db);
     std::string err;
     // This handle stays: let its close checkpoint the log into the file again.
@@ -215,6 +220,9 @@ bool SqlitePrefStore::attach() {
       return false;
     }
     adopt(r.values, true);
+    for (const std::string& key : r.resum) {
+      if (auto it = entries_.find(key); it != entries_.end()) markDirty(it->second);
+    }
     mode_ = Mode::Saving;
     const bool backupCurrent = noteBackup(backup);
     if (pending()) {
@@ -408,11 +416,15 @@ bool SqlitePrefStore::noteBackup(const Loaded& backup) {
   backupWhy_.clear();
   switch (backup.state) {
     case State::Ok: {
-      if (!backup.allTrusted()) {
-        backupNeedsReplace_ = true;
-        backupWhy_ = "some of its entries do not verify";
-        return false;
+      for (const prefs::Row& row : backup.rows) {
+        // Rows an older version wrote without checksums are refreshed by the copy below.
+        if (!row.trusted && !row.unsummed) {
+          backupNeedsReplace_ = true;
+          backupWhy_ = "some of its entries do not verify";
+          return false;
+        }
       }
+      if (!backup.allTrusted()) return false;
       if (pending()) return false;
       // A crash between a commit and its backup leaves the backup one change behind.
       Values now;
