@@ -1189,33 +1189,41 @@ TEST(PrefStoreTwoCopies, AnotherProcessHoldingTheFolderIsNamed) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    close(ready[0]);
+    close(done[1]);
     auto store = SqlitePrefStore::open(dir.path());
     if (!store) _exit(2);
     store->setInt("totalMoney", 42);
     char c = 1;
     if (write(ready[1], &c, 1) != 1) _exit(3);
-    if (read(done[0], &c, 1) != 1) _exit(4);
+    // Holds the folder until the parent is done with it (or gone).
+    const ssize_t n = read(done[0], &c, 1);
+    static_cast<void>(n);
     store.reset();
     _exit(0);
   }
+  close(ready[1]);
+  close(done[0]);
+  struct Release {
+    int fd;
+    pid_t child;
+    ~Release() {
+      close(fd);  // the child's read returns: it lets go and exits
+      waitpid(child, nullptr, 0);
+    }
+  };
+  const Release release{done[1], child};
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
-  {
-    LogCapture log;
-    auto store = openStore(dir.path());
-    ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(store->inUseElsewhere());
-    EXPECT_EQ(store->getInt("totalMoney"), 42);
-    const auto warnings = log.at(eng::log::Level::Warning);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("process " + std::to_string(child)), std::string::npos) << warnings[0];
-  }
-  ASSERT_EQ(write(done[1], &c, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  close(ready[0]);
+  LogCapture log;
+  auto store = openStore(dir.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->inUseElsewhere());
+  EXPECT_EQ(store->getInt("totalMoney"), 42);
+  const auto warnings = log.at(eng::log::Level::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("process " + std::to_string(child)), std::string::npos) << warnings[0];
 }
 
 
