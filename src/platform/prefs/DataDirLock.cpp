@@ -53,6 +53,12 @@ DataDirLock::State DataDirLock::acquire(const std::filesystem::path& dir) {
     if (err == EWOULDBLOCK) {
       holder_ = readHolder(fd_);
       state_ = State::Busy;
+    } else if (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS) {
+      // Refusing to save on such a mount would cost more than the rare second copy.
+      errno_ = err;
+      error_ = "cannot lock " + file.string() + ": " + systemError(err);
+      state_ = State::Unsupported;
+      return state_;
     } else {
       errno_ = err;
       error_ = "cannot lock " + file.string() + ": " + systemError(err);

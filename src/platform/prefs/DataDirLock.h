@@ -19,6 +19,7 @@ class DataDirLock {
     Held,      // ours until release() or destruction
     Busy,      // another process holds it (see holder())
     Failed,    // the lock file cannot be opened (read-only folder, full disk, permissions)
+    Unsupported,  // the file system has no locks (some network mounts): go on without
   };
 
   DataDirLock() = default;
@@ -33,7 +34,7 @@ class DataDirLock {
   State state() const { return state_; }
   // The process that holds the lock when Busy (0 when it did not say).
   pid_t holder() const { return holder_; }
-  // Why it Failed, as the system said it.
+  // Why it Failed (or is Unsupported), as the system said it.
   const std::string& error() const { return error_; }
   int errorCode() const { return errno_; }
 

@@ -148,11 +148,16 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dir) {
     return nullptr;
   }
   std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(dir));
-  if (store->lock_.acquire(dir) == DataDirLock::State::Busy) {
+  const DataDirLock::State lock = store->lock_.acquire(dir);
+  if (lock == DataDirLock::State::Busy) {
     store->startInUse();
-  } else {
-    store->attach();
+    return store;
   }
+  if (lock == DataDirLock::State::Unsupported) {
+    log::warn("preferences: " + store->lock_.error() + "; a second copy of the game on " + dir.string() +
+              " would not be noticed");
+  }
+  store->attach();
   return store;
 }
 
@@ -175,7 +180,7 @@ void SqlitePrefStore::startInUse() {
 // false (with the trouble said once) when no file can be written now; nothing is moved then.
 bool SqlitePrefStore::attach() {
   lastAttach_ = std::chrono::steady_clock::now();
-  if (lock_.state() != DataDirLock::State::Held) {
+  if (lock_.state() != DataDirLock::State::Held && lock_.state() != DataDirLock::State::Unsupported) {
     const DataDirLock::State lock = lock_.acquire(dir_);
     if (lock == DataDirLock::State::Busy) {
       // Someone started while this copy could not even open the lock file.
@@ -224,7 +229,8 @@ bool SqlitePrefStore::attach() {
       if (auto it = entries_.find(key); it != entries_.end()) markDirty(it->second);
     }
     mode_ = Mode::Saving;
-    const bool backupCurrent = noteBackup(backup);
+    // A backup from before checksums is refreshed, so that it carries them too.
+    const bool backupCurrent = noteBackup(backup) && backup.checksummed;
     if (pending()) {
       save(true);  // refreshes the backup when it commits
       return true;  // attached either way; a refused commit is retried at each change
@@ -242,7 +248,7 @@ bool SqlitePrefStore::attach() {
     return false;
   }
   main.db.reset();
-  adopt(r.values, false);
+  adopt(r.values, true);  // the new file is built from every entry, changed or not
   Values now;
   for (const auto& [key, e] : entries_) {
     if (!e.deleted) now.emplace(key, e.value);
@@ -677,7 +683,8 @@ void SqlitePrefStore::replaceBackup() {
   Values now;
   for (const auto& [key, e] : entries_) now.emplace(key, e.value);
   const fs::path fresh = prefs::withSuffix(backupFile_, ".new");
-  const bool exists = fs::exists(fs::symlink_status(backupFile_));
+  std::error_code existsEc;
+  const bool exists = fs::exists(fs::symlink_status(backupFile_, existsEc));
   std::string err;
   fs::path aside;
   bool ok = prefs::buildFile(fresh, now, err) == SQLITE_OK;
