@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -256,11 +257,12 @@ TEST(SavingTest, PeakMemoryIncludesTheMusicRenderedInTheBackground) {
   const std::size_t at = line.find("\"peak_rss_mb\":");
   ASSERT_NE(at, std::string::npos) << line;
   const double reported = std::strtod(line.c_str() + at + std::strlen("\"peak_rss_mb\":"), nullptr);
-  // What the process frees and tears down after the summary never raises its peak; a few MB
-  // allow for the report's own rounding and the exit.
-  constexpr double kSlackMb = 3.0;
-  EXPECT_GE(reported, r.maxRssMb - kSlackMb) << line;
-  EXPECT_LE(reported, r.maxRssMb + kSlackMb) << line;
+  // What the process frees and tears down after the summary never raises its peak by much: a
+  // few MB, or a few percent under a sanitizer (whose leak check runs at exit), allow for the
+  // report's rounding and the exit. The music alone is some 15 % of the peak.
+  const double slackMb = std::max(3.0, 0.05 * r.maxRssMb);
+  EXPECT_GE(reported, r.maxRssMb - slackMb) << line;
+  EXPECT_LE(reported, r.maxRssMb + slackMb) << line;
 }
 
 }  // namespace
