@@ -6,9 +6,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "audio/AudioWarmUp.h"
 #include "car/CarLinks.h"
 #include "car/CarMover.h"
 #include "core/GameRegistry.h"
+#include "core/Saver.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -195,10 +197,10 @@ void AutoDriver::poll() {
 }
 
 void AutoplayReport::frame(double wallMs, int drawCalls, uint64_t allocationsThisFrame, double gameTime) {
-  frameMs_.push_back(static_cast<float>(wallMs));
-  drawCalls_.push_back(drawCalls);
+  frameMs_.add(wallMs);
+  drawCalls_.add(static_cast<uint64_t>(std::max(drawCalls, 0)));
   // Allocations count once the run has settled (the first 5 s build and warm up).
-  if (gameTime > 5.0) allocs_.push_back(allocationsThisFrame);
+  if (gameTime > 5.0) allocs_.add(allocationsThisFrame);
   if (rssAtMinute_ == 0.0 && gameTime >= 60.0) rssAtMinute_ = residentMb();
 }
 
@@ -211,25 +213,16 @@ double AutoplayReport::residentMb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-namespace {
-template <class T>
-double percentile(std::vector<T> v, double p) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(std::floor(p * static_cast<double>(v.size() - 1) + 0.5)));
-  return static_cast<double>(v[i]);
-}
-template <class T>
-double maxOf(const std::vector<T>& v) {
-  return v.empty() ? 0.0 : static_cast<double>(*std::max_element(v.begin(), v.end()));
-}
-}  // namespace
-
 std::string AutoplayReport::summary(const AutoplayTarget& t, uint64_t seed, double gameSeconds,
                                     double wallSeconds) const {
   RunStats stats;
   if (eng::GameObject* mui = eng::GameObject::find("MUIGame"))
     if (auto* src = mui->get<RunStatsSource>()) stats = src->runStats();
+  Saver::flush();
+  const bool saved = Saver::allSaved();
+  const double endMb = residentMb();
+  // The peak includes the music renders, which may still be running when a short run ends.
+  audio::waitForWarmUp();
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   const double peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
@@ -237,12 +230,13 @@ std::string AutoplayReport::summary(const AutoplayTarget& t, uint64_t seed, doub
   std::snprintf(buf, sizeof buf,
                 "{\"mode\":\"%s\",\"location\":\"%s\",\"seed\":%llu,\"game_seconds\":%.2f,\"wall_seconds\":%.3f,"
                 "\"frames\":%zu,\"distance\":%.3f,\"score\":%.0f,\"close_overtakes\":%d,\"crashes\":%d,"
-                "\"coins_banked\":%d,\"frame_ms\":{\"p50\":%.3f,\"p95\":%.3f,\"p99\":%.3f},\"peak_rss_mb\":%.1f,\"rss_mb\":{\"at_60s\":%.1f,\"end\":%.1f},"
+                "\"coins_banked\":%d,\"saved\":%s,\"frame_ms\":{\"p50\":%.3f,\"p95\":%.3f,\"p99\":%.3f},\"peak_rss_mb\":%.1f,\"rss_mb\":{\"at_60s\":%.1f,\"end\":%.1f},"
                 "\"draw_calls\":{\"p50\":%.0f,\"max\":%.0f},\"allocs_per_frame\":{\"p50\":%.0f,\"max\":%.0f}}",
                 t.modeName.c_str(), t.locationName.c_str(), static_cast<unsigned long long>(seed), gameSeconds,
                 wallSeconds, frameMs_.size(), stats.distance, stats.score, stats.closeOvertakes, stats.crashes,
-                stats.coinsBanked, percentile(frameMs_, 0.5), percentile(frameMs_, 0.95), percentile(frameMs_, 0.99),
-                peakMb, rssAtMinute_, residentMb(), percentile(drawCalls_, 0.5), maxOf(drawCalls_), percentile(allocs_, 0.5), maxOf(allocs_));
+                stats.coinsBanked, saved ? "true" : "false", frameMs_.percentile(0.5), frameMs_.percentile(0.95),
+                frameMs_.percentile(0.99), peakMb, rssAtMinute_, endMb, drawCalls_.percentile(0.5),
+                drawCalls_.max(), allocs_.percentile(0.5), allocs_.max());
   return buf;
 }
 

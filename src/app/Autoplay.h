@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameSamples.h"
 #include "core/Enums.h"
 #include "platform/core/Input.h"
 #include "platform/core/Weak.h"
@@ -64,13 +65,14 @@ class AutoplayReport {
   void frame(double wallMs, int drawCalls, uint64_t allocationsThisFrame, double gameTime);
   // Resident memory now, in MB.
   static double residentMb();
-  // One line of JSON.
+  // One line of JSON. Saves what the store still holds unsaved first, so "saved" says whether
+  // the session's progress is on disk.
   std::string summary(const AutoplayTarget& t, uint64_t seed, double gameSeconds, double wallSeconds) const;
 
  private:
-  std::vector<float> frameMs_;
-  std::vector<int> drawCalls_;
-  std::vector<uint64_t> allocs_;
+  TimeSamples frameMs_;
+  CountSamples drawCalls_;
+  CountSamples allocs_;
   double rssAtMinute_ = 0.0;  // resident memory after the first game minute (soak checks)
 };
 

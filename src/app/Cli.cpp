@@ -53,7 +53,7 @@ std::string usage() {
          "  --frames N              stop after N frames\n"
          "  --seed N                seed the random source (replayable runs)\n"
          "  --data-dir DIR          keep saved progress in DIR\n"
-         "  --screenshot FILE       write frame N (see --frames) to FILE as PNG, then exit\n"
+         "  --screenshot FILE       write frame N (see --frames) to FILE as PNG, then exit (windowed)\n"
          "  --fullscreen            start in fullscreen (F11 toggles)\n"
          "  --autoplay MODE:LOCATION  drive a run automatically\n"
          "  --seconds S             autoplay length in game seconds\n"
@@ -130,6 +130,11 @@ bool parseArgs(const std::vector<std::string>& args, Options& o, std::string& er
       error = "unknown option \"" + a + "\"";
       return false;
     }
+  }
+  if (!o.screenshot.empty() && o.headless) {
+    // Nothing is drawn without a window, so there would be no picture to write.
+    error = "--screenshot needs a window; it cannot be used with --headless";
+    return false;
   }
   if (!o.screenshot.empty() && o.frames < 0) o.frames = 1;
   return true;

@@ -152,7 +152,13 @@ int run(const Options& o) {
   if (!o.language.empty()) LocalizeAtlas::select(o.language);
   LocalizeAtlas::init();
 
-  const int code = runScene(o, sceneName, autoplay.get());
+  int code = runScene(o, sceneName, autoplay.get());
+  // Progress that never reached the disk makes the session a failure, however well it went.
+  prefs->flush();
+  if (!prefs->allSaved()) {
+    std::fprintf(stderr, "redline: progress was not saved (%s)\n", prefs->saveProblem().c_str());
+    if (code == 0) code = kExitNotSaved;
+  }
   eng::Prefs::set(nullptr);
   return code;
 }

@@ -73,4 +73,10 @@ bool musicPending(const std::string& name) {
 
 std::shared_ptr<eng::AudioClip> waitForMusic(const std::string& name) { return musicFuture(name).get(); }
 
+void waitForWarmUp() {
+  WarmUp& w = warmUp();
+  if (w.effects.valid()) w.effects.wait();
+  for (auto& [name, track] : w.music) track.wait();
+}
+
 }  // namespace audio

@@ -27,4 +27,8 @@ bool musicPending(const std::string& name);
 // Waits until the track is rendered and returns it (tools and tests; never in a frame).
 std::shared_ptr<eng::AudioClip> waitForMusic(const std::string& name);
 
+// Waits until every background render started so far is done (a report of the whole
+// process's memory; never in a frame).
+void waitForWarmUp();
+
 }  // namespace audio

@@ -232,6 +232,10 @@ void Saver::increaseTotalMoney(int moneyToAdd) {
 
 void Saver::flush() { store().flush(); }
 
+bool Saver::allSaved() { return store().allSaved(); }
+
+const std::string& Saver::saveProblem() { return store().saveProblem(); }
+
 // Dates -----------------------------------------------------------------------------------
 
 int64_t Saver::packDate(const SavedDate& date) {

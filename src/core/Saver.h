@@ -125,8 +125,13 @@ class Saver {
   // stays at the largest balance instead of wrapping round to a negative (and so to 0).
   static void increaseTotalMoney(int moneyToAdd);
 
-  // Asks the store to write to disk now.
+  // Asks the store to write to disk now (and to try again what the disk refused earlier).
   static void flush();
+  // True when every change made this session is on disk.
+  static bool allSaved();
+  // Why progress is not being saved, in a few plain words for the player ("the disk is
+  // full"); empty while saving works.
+  static const std::string& saveProblem();
 
   // Dates -----------------------------------------------------------------------------------
   // 1990-01-01 00:00:00 when the key is absent or empty; a text that is not a valid packed

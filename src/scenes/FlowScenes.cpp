@@ -6,6 +6,7 @@
 #include "scenes/Content.h"
 #include "scenes/GarageScene.h"
 #include "scenes/MenuKit.h"
+#include "scenes/SaveNotice.h"
 #include "core/GameRegistry.h"
 #include "core/Saver.h"
 #include "core/SceneFlow.h"
@@ -40,6 +41,7 @@ void buildStartup(eng::Scene& s) {
   // Clips and music are made in the background from here on, so no later scene waits.
   audio::prefetchAudio();
   s.create("StartInitialize")->add<StartInitialize>();
+  addSaveNotice(s);
   eng::GameObject* root = menu::screen(s, kNight, kDeep);
   menu::text(s, root, "[FFA400]RED[-]LINE", {0, 20}, 96);
 }
@@ -50,6 +52,7 @@ void buildLoader(eng::Scene& s) {
   eng::Time::restartGameClock();
   camera(s);
   s.create("MenuLoader")->add<MenuLoader>();
+  addSaveNotice(s);  // every move between scenes comes through here
   eng::GameObject* root = menu::screen(s, kDeep, kDeep);
   menu::text(s, root, "LOADING...", {0, 0}, 36)->setKey("label_loading");
 }

@@ -51,6 +51,8 @@ TEST(CliTest, RejectsBadInputWithAReason) {
       {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--seed", "1x"},
       {"--scene", "--headless"}, {"--autoplay", "sprint"}, {"--seconds", "0"}, {"--seconds", "nan"},
       {"--quality", "ultra"},
+      // Nothing is drawn headless, so there is no picture to write.
+      {"--headless", "--screenshot", "shot.png"},
   };
   for (const auto& args : bad) {
     app::Options o;
@@ -73,6 +75,14 @@ TEST(CliTest, ExitCodesOfTheProgram) {
   Result unknown = runGame("--headless --scene no_such_scene --frames 1");
   EXPECT_EQ(unknown.code, 2);
   EXPECT_NE(unknown.output.find("unknown scene \"no_such_scene\""), std::string::npos);
+
+  const std::filesystem::path shot = std::filesystem::temp_directory_path() / "redline_cli_headless_shot.png";
+  std::filesystem::remove(shot);
+  Result headlessShot = runGame("--headless --scene sample --screenshot " + shot.string());
+  EXPECT_EQ(headlessShot.code, 2) << headlessShot.output;
+  EXPECT_NE(headlessShot.output.find("--screenshot needs a window"), std::string::npos) << headlessShot.output;
+  EXPECT_NE(headlessShot.output.find("usage:"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(shot));
 
   Result sample = runGame("--headless --scene sample --frames 1000 --seed 3");
   EXPECT_EQ(sample.code, 0) << sample.output;

@@ -9,8 +9,10 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "../support/xvfb.h"
+#include "platform/prefs/SqlitePrefStore.h"
 #include "platform/render/ImageDecode.h"
 
 namespace {
@@ -103,6 +105,45 @@ TEST(WindowTest, FullscreenOnALargerScreenFillsItToTheCorners) {
   const auto sky = px(1000, 5);
   EXPECT_GT(sky[2], sky[0]) << "a blue sky along the top";
   std::filesystem::remove(png);
+}
+
+// The main menu of a copy whose progress will not be saved (another copy holds the folder)
+// carries the notice near the top; the same menu of a copy that saves does not.
+TEST(WindowTest, ProgressThatWillNotBeSavedIsShownOnScreen) {
+  const auto data = std::filesystem::temp_directory_path() / ("redline_window_notice_" + std::to_string(getpid()));
+  const auto lockedPng = data.string() + "-locked.png";
+  const auto freePng = data.string() + "-free.png";
+  const std::string env = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0";
+  const std::string args = "--frames 60 --data-dir " + data.string() + " --screenshot ";
+  RunResult locked, free;
+  {
+    auto first = eng::SqlitePrefStore::open(data);
+    ASSERT_NE(first, nullptr);
+    first->setInt("playedOnce", 1);
+    locked = runWith(env, args + lockedPng);
+  }
+  free = runWith(env, args + freePng);
+  ASSERT_NE(locked.code, -1) << locked.output;
+  EXPECT_NE(locked.output.find("another copy of Redline"), std::string::npos) << locked.output;
+  ASSERT_EQ(free.code, 0) << free.output;
+  auto withNotice = readPng(lockedPng);
+  auto without = readPng(freePng);
+  ASSERT_TRUE(withNotice && without);
+  // The notice's heading is orange text on a dark bar across the middle of its row.
+  auto orangeIn = [](const eng::Texture& img) {
+    int n = 0;
+    for (int y = 110; y < 140; ++y)
+      for (int x = 260; x < 1020; ++x) {
+        const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+        if (p[0] > 200 && p[1] > 120 && p[1] < 200 && p[2] < 110) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(orangeIn(*withNotice), 200);
+  EXPECT_EQ(orangeIn(*without), 0);
+  std::filesystem::remove_all(data);
+  std::filesystem::remove(lockedPng);
+  std::filesystem::remove(freePng);
 }
 
 TEST(WindowTest, NoDisplayIsSaidPlainlyAndExitsOne) {

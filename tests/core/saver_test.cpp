@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPrefStore.h"
+#include "platform/prefs/SqlitePrefStore.h"
 
 namespace {
 
@@ -378,4 +382,37 @@ TEST_F(SaverTest, SavedModeTextsMapToRegistryValues) {
   EXPECT_EQ(logged_.size(), 1u);
 }
 
+// Saving that fails is said, not hidden: a run banked while another copy holds the save folder
+// is reported unsaved with the reason, and the folder keeps the other copy's balance.
+TEST(SaverSavingTest, CoinsBankedWhereTheyCannotBeSavedAreReportedUnsaved) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("redline-saver-" + std::to_string(getpid()));
+  const eng::log::Sink previousSink = eng::log::setSink([](eng::log::Level, const std::string&) {});
+  {
+    auto holder = eng::SqlitePrefStore::open(dir);
+    ASSERT_NE(holder, nullptr);
+    holder->setInt("totalMoney", 300);
+    auto mine = eng::SqlitePrefStore::open(dir);
+    ASSERT_NE(mine, nullptr);
+    eng::PrefStore* previous = &eng::Prefs::get();
+    eng::Prefs::set(mine.get());
+    EXPECT_TRUE(Saver::allSaved());
+    Saver::increaseTotalMoney(464);
+    Saver::flush();
+    EXPECT_EQ(Saver::getTotalMoney(), 764) << "the game goes on with its own balance";
+    EXPECT_FALSE(Saver::allSaved());
+    EXPECT_EQ(Saver::saveProblem(), "another copy of Redline is using the save folder");
+    eng::Prefs::set(previous);
+    EXPECT_EQ(holder->getInt("totalMoney"), 300);
+  }
+  {
+    auto again = eng::SqlitePrefStore::open(dir);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getInt("totalMoney"), 300);
+  }
+  eng::log::setSink(previousSink);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
+

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +13,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdint>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -579,29 +584,54 @@ TEST(PrefStoreCrash, WritesSurviveAKilledProcessEvenWithTheFileDamaged) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Disk errors while the game runs: reported, kept in memory, saved once the disk works again.
-// A VFS that wraps the default one and fails every write and sync while told to.
+// Disk errors: reported, the files left alone, changes kept in memory and saved once the disk
+// works again. A VFS that wraps the default one injects the faults a real disk or folder has.
 
-std::atomic<bool> gFailWrites{false};
+struct Faults {
+  std::atomic<bool> failWrites{false};  // every write, truncate and sync fails with writeError
+  std::atomic<int> writeError{SQLITE_IOERR_WRITE};
+  std::atomic<bool> noShm{false};       // no room for a log's index (a full disk)
+  std::atomic<bool> readOnly{false};    // files open read-only and no file can be made (someone else's folder)
+  std::string unreadable;               // reads of the file of this name fail
+  void clear() {
+    failWrites = false;
+    writeError = SQLITE_IOERR_WRITE;
+    noShm = false;
+    readOnly = false;
+    unreadable.clear();
+  }
+  void diskFull() {
+    failWrites = true;
+    writeError = SQLITE_FULL;
+    noShm = true;
+  }
+};
+Faults gFaults;
 sqlite3_vfs* gRealVfs = nullptr;
 
 struct FaultyFile {
   sqlite3_file base;
   sqlite3_file* real;
+  char name[64];  // the file name, without its folder
 };
 
 sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<FaultyFile*>(f)->real; }
 
 int fClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
-int fRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), b, n, o); }
+int fRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+  if (!gFaults.unreadable.empty() && gFaults.unreadable == reinterpret_cast<FaultyFile*>(f)->name) {
+    return SQLITE_IOERR_READ;
+  }
+  return real(f)->pMethods->xRead(real(f), b, n, o);
+}
 int fWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-  return gFailWrites ? SQLITE_IOERR_WRITE : real(f)->pMethods->xWrite(real(f), b, n, o);
+  return gFaults.failWrites ? gFaults.writeError.load() : real(f)->pMethods->xWrite(real(f), b, n, o);
 }
 int fTruncate(sqlite3_file* f, sqlite3_int64 n) {
-  return gFailWrites ? SQLITE_IOERR_TRUNCATE : real(f)->pMethods->xTruncate(real(f), n);
+  return gFaults.failWrites ? SQLITE_IOERR_TRUNCATE : real(f)->pMethods->xTruncate(real(f), n);
 }
 int fSync(sqlite3_file* f, int flags) {
-  return gFailWrites ? SQLITE_IOERR_FSYNC : real(f)->pMethods->xSync(real(f), flags);
+  return gFaults.failWrites ? SQLITE_IOERR_FSYNC : real(f)->pMethods->xSync(real(f), flags);
 }
 int fFileSize(sqlite3_file* f, sqlite3_int64* n) { return real(f)->pMethods->xFileSize(real(f), n); }
 int fLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
@@ -611,6 +641,9 @@ int fFileControl(sqlite3_file* f, int op, void* a) { return real(f)->pMethods->x
 int fSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
 int fDeviceChar(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
 int fShmMap(sqlite3_file* f, int pg, int sz, int ext, void volatile** p) {
+  // A read-only folder cannot hold a new index file either.
+  if (gFaults.noShm) return SQLITE_IOERR_SHMSIZE;
+  if (gFaults.readOnly) return SQLITE_READONLY_CANTINIT;
   return real(f)->pMethods->xShmMap(real(f), pg, sz, ext, p);
 }
 int fShmLock(sqlite3_file* f, int off, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), off, n, flags); }
@@ -625,12 +658,27 @@ const sqlite3_io_methods kFaultyMethods = {
 int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
   auto* ff = reinterpret_cast<FaultyFile*>(f);
   ff->real = reinterpret_cast<sqlite3_file*>(ff + 1);
+  const std::string base = name != nullptr ? fs::path(name).filename().string() : "";
+  std::snprintf(ff->name, sizeof ff->name, "%s", base.c_str());
+  if (gFaults.readOnly && name != nullptr) {
+    std::error_code ec;
+    if (!fs::exists(name, ec)) return SQLITE_CANTOPEN;
+    // As the system does for a file the process may read but not write.
+    flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+  }
   const int rc = gRealVfs->xOpen(gRealVfs, name, ff->real, flags, outFlags);
   ff->base.pMethods = ff->real->pMethods != nullptr ? &kFaultyMethods : nullptr;
   return rc;
 }
-int vDelete(sqlite3_vfs*, const char* n, int sync) { return gRealVfs->xDelete(gRealVfs, n, sync); }
-int vAccess(sqlite3_vfs*, const char* n, int flags, int* out) { return gRealVfs->xAccess(gRealVfs, n, flags, out); }
+int vDelete(sqlite3_vfs*, const char* n, int sync) {
+  if (gFaults.readOnly) return SQLITE_IOERR_DELETE;
+  return gRealVfs->xDelete(gRealVfs, n, sync);
+}
+int vAccess(sqlite3_vfs*, const char* n, int flags, int* out) {
+  const int rc = gRealVfs->xAccess(gRealVfs, n, flags, out);
+  if (rc == SQLITE_OK && gFaults.readOnly && flags == SQLITE_ACCESS_READWRITE) *out = 0;
+  return rc;
+}
 int vFullPathname(sqlite3_vfs*, const char* n, int size, char* out) {
   return gRealVfs->xFullPathname(gRealVfs, n, size, out);
 }
@@ -640,11 +688,10 @@ int vCurrentTime(sqlite3_vfs*, double* t) { return gRealVfs->xCurrentTime(gRealV
 int vGetLastError(sqlite3_vfs*, int n, char* out) { return gRealVfs->xGetLastError(gRealVfs, n, out); }
 int vCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) { return gRealVfs->xCurrentTimeInt64(gRealVfs, t); }
 
-class PrefStoreDiskErrors : public ::testing::Test {
- protected:
-  void SetUp() override {
+class FaultyVfs {
+ public:
+  FaultyVfs() {
     gRealVfs = sqlite3_vfs_find(nullptr);
-    ASSERT_NE(gRealVfs, nullptr);
     vfs_.iVersion = 2;
     vfs_.szOsFile = static_cast<int>(sizeof(FaultyFile)) + gRealVfs->szOsFile;
     vfs_.mxPathname = gRealVfs->mxPathname;
@@ -658,14 +705,26 @@ class PrefStoreDiskErrors : public ::testing::Test {
     vfs_.xCurrentTime = vCurrentTime;
     vfs_.xGetLastError = vGetLastError;
     vfs_.xCurrentTimeInt64 = vCurrentTimeInt64;
-    ASSERT_EQ(sqlite3_vfs_register(&vfs_, 1), SQLITE_OK);
+    registered_ = sqlite3_vfs_register(&vfs_, 1) == SQLITE_OK;
   }
-  void TearDown() override {
-    gFailWrites = false;
+  ~FaultyVfs() {
+    gFaults.clear();
     sqlite3_vfs_unregister(&vfs_);
   }
+  FaultyVfs(const FaultyVfs&) = delete;
+  FaultyVfs& operator=(const FaultyVfs&) = delete;
+  bool registered() const { return registered_; }
 
+ private:
   sqlite3_vfs vfs_{};
+  bool registered_ = false;
+};
+
+class PrefStoreDiskErrors : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(vfs_.registered()); }
+
+  FaultyVfs vfs_;
   TempDir dir_;
 };
 
@@ -677,7 +736,7 @@ TEST_F(PrefStoreDiskErrors, RefusedWritesStayInMemoryAndAreSavedWhenTheDiskRecov
   store->setInt("doomed", 1);
   ASSERT_TRUE(store->allSaved());
 
-  gFailWrites = true;
+  gFaults.failWrites = true;
   store->setInt("coins", 500);
   store->setString("car", "car12");
   store->deleteKey("doomed");
@@ -691,7 +750,7 @@ TEST_F(PrefStoreDiskErrors, RefusedWritesStayInMemoryAndAreSavedWhenTheDiskRecov
   ASSERT_EQ(errors.size(), 1u) << "reported once, not at every write";
   EXPECT_NE(errors[0].find(store->file().string()), std::string::npos) << errors[0];
 
-  gFailWrites = false;
+  gFaults.failWrites = false;
   store->setInt("coins", 501);
   EXPECT_TRUE(store->allSaved());
   store.reset();
@@ -713,13 +772,579 @@ TEST_F(PrefStoreDiskErrors, ChangesTheDiskNeverTookAreReportedAtClose) {
   LogCapture log;
   auto store = openStore(dir_.path());
   ASSERT_NE(store, nullptr);
-  gFailWrites = true;
+  gFaults.failWrites = true;
   store->setInt("coins", 5);
   store.reset();
-  gFailWrites = false;
+  gFaults.failWrites = false;
   const auto errors = log.at(eng::log::Level::Error);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[1].find("lost"), std::string::npos) << errors[1];
+}
+
+
+// Trouble at start: the files are left exactly as they are, the game plays with what can be
+// read, says once that progress will not be saved, and saves everything once the disk lets it.
+struct StartTrouble {
+  const char* name;
+  void (*apply)(Faults&);
+  const char* problem;  // what the player is told
+};
+
+void PrintTo(const StartTrouble& t, std::ostream* os) { *os << t.name; }
+
+const StartTrouble kStartTroubles[] = {
+    {"DiskFull", [](Faults& f) { f.diskFull(); }, "the disk is full"},
+    {"ReadErrorsInTheFile", [](Faults& f) { f.unreadable = SqlitePrefStore::kFileName; }, "the disk reports errors"},
+    {"FilesOwnedBySomeoneElse", [](Faults& f) { f.readOnly = true; }, "the save files are read-only"},
+};
+
+class PrefStoreStartTrouble : public ::testing::TestWithParam<StartTrouble> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(vfs_.registered()); }
+  fs::path file() const { return dir_.path() / SqlitePrefStore::kFileName; }
+  fs::path backup() const { return dir_.path() / SqlitePrefStore::kBackupFileName; }
+
+  FaultyVfs vfs_;
+  TempDir dir_;
+};
+
+TEST_P(PrefStoreStartTrouble, FilesStayAsTheyAreAndProgressIsSavedOnceTheDiskAllows) {
+  const Snapshot snap = Snapshot::typical();
+  {
+    auto store = openStore(dir_.path());
+    ASSERT_NE(store, nullptr);
+    snap.writeTo(*store);
+    store->setInt("totalMoney", 7180);
+  }
+  const std::string mainBytes = readBytes(file());
+  const std::string backupBytes = readBytes(backup());
+
+  GetParam().apply(gFaults);
+  LogCapture log;
+  auto store = openStore(dir_.path());
+  ASSERT_NE(store, nullptr);
+  snap.expectIn(*store);
+  EXPECT_EQ(store->getInt("totalMoney"), 7180);
+  EXPECT_EQ(store->saveProblem(), GetParam().problem);
+  EXPECT_TRUE(store->allSaved()) << "nothing has changed yet";
+  EXPECT_TRUE(movedAside(dir_.path(), SqlitePrefStore::kFileName).empty());
+  EXPECT_TRUE(movedAside(dir_.path(), SqlitePrefStore::kBackupFileName).empty());
+  EXPECT_EQ(readBytes(file()), mainBytes);
+  EXPECT_EQ(readBytes(backup()), backupBytes);
+
+  store->setInt("totalMoney", 7644);
+  store->flush();
+  EXPECT_FALSE(store->allSaved());
+  EXPECT_EQ(store->getInt("totalMoney"), 7644) << "the game goes on with what it wrote";
+  const auto problems = log.problems();
+  ASSERT_EQ(problems.size(), 1u) << "said once";
+  EXPECT_NE(problems[0].find("progress will not be saved: " + std::string(GetParam().problem)), std::string::npos)
+      << problems[0];
+  EXPECT_EQ(readBytes(file()), mainBytes);
+  EXPECT_EQ(readBytes(backup()), backupBytes);
+
+  gFaults.clear();
+  store->flush();
+  EXPECT_TRUE(store->allSaved());
+  EXPECT_TRUE(store->backupCurrent());
+  EXPECT_EQ(store->saveProblem(), "");
+  store.reset();
+  log.clear();
+  store = openStore(dir_.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(log.problems().empty()) << log.problems().front();
+  snap.expectIn(*store);
+  EXPECT_EQ(store->getInt("totalMoney"), 7644);
+  store.reset();
+  // The backup has it too.
+  writeAt(file(), 0, garbage(100));
+  store = openStore(dir_.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("totalMoney"), 7644);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PrefStoreStartTrouble, ::testing::ValuesIn(kStartTroubles),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_F(PrefStoreDiskErrors, DamagedFileIsReplacedOnlyOnceANewOneCanBeMade) {
+  const Snapshot snap = Snapshot::typical();
+  {
+    auto store = openStore(dir_.path());
+    ASSERT_NE(store, nullptr);
+    snap.writeTo(*store);
+  }
+  const fs::path file = dir_.path() / SqlitePrefStore::kFileName;
+  writeAt(file, 0, garbage(100));
+  const std::string damaged = readBytes(file);
+  std::vector<std::string> before;
+  for (const auto& e : fs::directory_iterator(dir_.path())) before.push_back(e.path().filename().string());
+  std::sort(before.begin(), before.end());
+
+  gFaults.diskFull();
+  LogCapture log;
+  auto store = openStore(dir_.path());
+  ASSERT_NE(store, nullptr);
+  snap.expectIn(*store);  // read from the backup
+  EXPECT_EQ(store->saveProblem(), "the disk is full");
+  EXPECT_EQ(readBytes(file), damaged) << "left where it was until its replacement is good";
+  std::vector<std::string> after;
+  for (const auto& e : fs::directory_iterator(dir_.path())) after.push_back(e.path().filename().string());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before) << "nothing moved, nothing half-made left behind";
+  EXPECT_TRUE(log.at(eng::log::Level::Warning).empty()) << "no move to report";
+  store->setInt("runs", 1);
+
+  gFaults.clear();
+  store->flush();
+  EXPECT_TRUE(store->allSaved());
+  EXPECT_EQ(store->saveProblem(), "");
+  const auto aside = movedAside(dir_.path(), SqlitePrefStore::kFileName);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(readBytes(aside[0]), damaged);
+  const auto warnings = log.at(eng::log::Level::Warning);
+  ASSERT_EQ(warnings.size(), 1u) << "the move is reported";
+  EXPECT_NE(warnings[0].find(aside[0].string()), std::string::npos) << warnings[0];
+
+  store.reset();
+  log.clear();
+  store = openStore(dir_.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(log.problems().empty()) << log.problems().front();
+  snap.expectIn(*store);
+  EXPECT_EQ(store->getInt("runs"), 1);
+}
+
+TEST_F(PrefStoreDiskErrors, DamagedFileWithAnUnreadableBackupIsLeftAlone) {
+  {
+    auto store = openStore(dir_.path());
+    ASSERT_NE(store, nullptr);
+    store->setInt("totalMoney", 900);
+  }
+  const fs::path file = dir_.path() / SqlitePrefStore::kFileName;
+  const fs::path backup = dir_.path() / SqlitePrefStore::kBackupFileName;
+  writeAt(file, 0, garbage(100));
+  const std::string damaged = readBytes(file);
+  const std::string backupBytes = readBytes(backup);
+  // The backup is the only copy left, and it cannot be read now: nothing may be made over it.
+  gFaults.unreadable = SqlitePrefStore::kBackupFileName;
+  LogCapture log;
+  auto store = openStore(dir_.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->saveProblem(), "the disk reports errors");
+  EXPECT_TRUE(movedAside(dir_.path(), SqlitePrefStore::kFileName).empty());
+  EXPECT_EQ(readBytes(file), damaged);
+  EXPECT_EQ(readBytes(backup), backupBytes);
+  store.reset();
+
+  gFaults.clear();
+  store = openStore(dir_.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("totalMoney"), 900);
+  EXPECT_EQ(movedAside(dir_.path(), SqlitePrefStore::kFileName).size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damage inside a row passes SQLite's own check: the row checksums find it.
+
+std::size_t findOnce(const std::string& bytes, const std::string& text) {
+  const std::size_t at = bytes.find(text);
+  EXPECT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(bytes.find(text, at + 1), std::string::npos) << text << " is in the file more than once";
+  return at;
+}
+
+struct RowDamage {
+  const char* name;
+  // Changes the store file; the key whose value must still read right afterwards.
+  std::function<void(const fs::path& file)> apply;
+};
+
+void PrintTo(const RowDamage& d, std::ostream* os) { *os << d.name; }
+
+const RowDamage kRowDamages[] = {
+    // "totalMoney" becomes "tota#Money": the coins' row is no longer under its key.
+    {"OneByteOfAKey",
+     [](const fs::path& f) { writeAt(f, findOnce(readBytes(f), "totalMoney") + 4, "#"); }},
+    // 7180 (0x1C0C, two bytes right after the key: kind 0 takes no bytes) becomes 7244.
+    {"OneByteOfAnIntValue",
+     [](const fs::path& f) {
+       const std::string bytes = readBytes(f);
+       const std::size_t at = findOnce(bytes, "totalMoney") + std::strlen("totalMoney");
+       ASSERT_EQ(bytes.substr(at, 2), std::string("\x1c\x0c", 2));
+       writeAt(f, at + 1, "\x4c");
+     }},
+    {"OneByteOfAStringValue",
+     [](const fs::path& f) { writeAt(f, findOnce(readBytes(f), "car12-red") + 4, "9"); }},
+    // A row this version cannot decode (an unknown kind) is not a value to keep either.
+    {"UnreadableRow",
+     [](const fs::path& f) {
+       sqlite3* db = nullptr;
+       ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+       ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET kind = 7 WHERE key = 'totalMoney'", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+       sqlite3_close(db);
+     }},
+};
+
+class PrefStoreRowDamage : public ::testing::TestWithParam<RowDamage> {};
+
+TEST_P(PrefStoreRowDamage, DamagedRowIsFoundReportedAndTakenFromTheBackup) {
+  TempDir dir;
+  const fs::path file = dir.path() / SqlitePrefStore::kFileName;
+  {
+    auto store = openStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    store->setInt("totalMoney", 7180);
+    store->setString("paint", "car12-red");
+    store->setFloat("musicVolume", 0.75f);
+  }
+  GetParam().apply(file);
+  if (HasFatalFailure()) return;
+  {
+    // SQLite itself sees nothing wrong.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    char* msg = nullptr;
+    std::string verdict;
+    sqlite3_exec(
+        db, "PRAGMA quick_check",
+        [](void* out, int, char** v, char**) {
+          *static_cast<std::string*>(out) = v[0] ? v[0] : "";
+          return 0;
+        },
+        &verdict, &msg);
+    sqlite3_free(msg);
+    sqlite3_close(db);
+    ASSERT_EQ(verdict, "ok");
+  }
+  const std::string damaged = readBytes(file);
+
+  LogCapture log;
+  auto store = openStore(dir.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("totalMoney"), 7180);
+  EXPECT_EQ(store->getString("paint"), "car12-red");
+  EXPECT_EQ(store->getFloat("musicVolume"), 0.75f);
+  EXPECT_FALSE(store->hasKey("tota#Money"));
+  const auto warnings = log.at(eng::log::Level::Warning);
+  ASSERT_EQ(warnings.size(), 1u) << "one line says what happened";
+  EXPECT_NE(warnings[0].find("damaged"), std::string::npos) << warnings[0];
+  const auto aside = movedAside(dir.path(), SqlitePrefStore::kFileName);
+  ASSERT_EQ(aside.size(), 1u) << "the damaged file is kept";
+  EXPECT_EQ(readBytes(aside[0]), damaged);
+  store.reset();
+
+  // Nothing of the damage reached the backup: it alone still has every value.
+  log.clear();
+  writeAt(file, 0, garbage(100));
+  store = openStore(dir.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("totalMoney"), 7180);
+  EXPECT_EQ(store->getString("paint"), "car12-red");
+  EXPECT_FALSE(store->hasKey("tota#Money"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PrefStoreRowDamage, ::testing::ValuesIn(kRowDamages),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST(PrefStoreRowDamageEverywhere, RowDamagedInBothFilesReadsAsUnsetAndIsReported) {
+  TempDir dir;
+  {
+    auto store = openStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    store->setString("paint", "car12-red");
+    store->setInt("totalMoney", 5);
+  }
+  for (const char* name : {SqlitePrefStore::kFileName, SqlitePrefStore::kBackupFileName}) {
+    const fs::path f = dir.path() / name;
+    writeAt(f, findOnce(readBytes(f), "car12-red") + 4, "9");
+  }
+  LogCapture log;
+  auto store = openStore(dir.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_FALSE(store->hasKey("paint")) << "car19-red was never saved";
+  EXPECT_EQ(store->getInt("totalMoney"), 5);
+  const auto warnings = log.problems();
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_NE(warnings[0].find("\"paint\""), std::string::npos) << warnings[0];
+}
+
+// Stores written before rows had checksums are read as they are and given checksums.
+TEST(PrefStoreFormat, StoresWithoutChecksumsAreReadAndThenProtected) {
+  TempDir dir;
+  const fs::path file = dir.path() / SqlitePrefStore::kFileName;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const char* sql =
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+        "INSERT INTO prefs VALUES('totalMoney', 0, 7180), ('musicVolume', 1, 1061158912), ('language', 2, 'English');";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  {
+    LogCapture log;
+    auto store = openStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(log.problems().empty()) << log.problems().front();
+    EXPECT_EQ(store->getInt("totalMoney"), 7180);
+    EXPECT_EQ(store->getFloat("musicVolume"), 0.75f);
+    EXPECT_EQ(store->getString("language"), "English");
+  }
+  // From now on a changed byte is found.
+  const std::string bytes = readBytes(file);
+  const std::size_t at = findOnce(bytes, "totalMoney") + std::strlen("totalMoney");
+  ASSERT_EQ(bytes.substr(at, 2), std::string("\x1c\x0c", 2));
+  writeAt(file, at + 1, "\x4c");
+  LogCapture log;
+  auto store = openStore(dir.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("totalMoney"), 7180);
+  EXPECT_EQ(store->getString("language"), "English");
+  EXPECT_EQ(log.at(eng::log::Level::Warning).size(), 1u);
+}
+
+// An older version of the game writes rows without a checksum into both files; that is not
+// damage: the row is read as it is and given its checksum.
+TEST(PrefStoreFormat, RowsAnOlderVersionWroteAreReadAndThenProtected) {
+  TempDir dir;
+  const fs::path file = dir.path() / SqlitePrefStore::kFileName;
+  {
+    auto store = openStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    store->setInt("totalMoney", 100);
+  }
+  for (const char* name : {SqlitePrefStore::kFileName, SqlitePrefStore::kBackupFileName}) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / name).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES('totalMoney', 0, 7180)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  {
+    LogCapture log;
+    auto store = openStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(log.problems().empty()) << log.problems().front();
+    EXPECT_EQ(store->getInt("totalMoney"), 7180);
+    EXPECT_TRUE(movedAside(dir.path(), SqlitePrefStore::kFileName).empty());
+  }
+  const std::string bytes = readBytes(file);
+  const std::size_t at = findOnce(bytes, "totalMoney") + std::strlen("totalMoney");
+  ASSERT_EQ(bytes.substr(at, 2), std::string("\x1c\x0c", 2));
+  writeAt(file, at + 1, "\x4c");
+  auto store = openStore(dir.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("totalMoney"), 7180) << "the row has its checksum now";
+}
+
+// ---------------------------------------------------------------------------------------------
+// One game per data folder.
+
+TEST(PrefStoreTwoCopies, SecondCopyReadsTheProgressAndNeverWritesIt) {
+  TempDir dir;
+  auto first = openStore(dir.path());
+  ASSERT_NE(first, nullptr);
+  first->setInt("totalMoney", 100);
+  EXPECT_FALSE(first->inUseElsewhere());
+
+  LogCapture log;
+  auto second = openStore(dir.path());
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->inUseElsewhere());
+  EXPECT_EQ(second->getInt("totalMoney"), 100) << "it plays with the progress as saved";
+  EXPECT_NE(second->saveProblem().find("another copy"), std::string::npos) << second->saveProblem();
+  const auto warnings = log.at(eng::log::Level::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("process " + std::to_string(getpid())), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find(dir.path().string()), std::string::npos) << warnings[0];
+
+  // Both bank a run on top of what they read: only the first one's is kept.
+  first->setInt("totalMoney", first->getInt("totalMoney") + 50);
+  second->setInt("totalMoney", second->getInt("totalMoney") + 30);
+  second->flush();
+  EXPECT_FALSE(second->allSaved());
+  EXPECT_TRUE(first->allSaved());
+  second.reset();
+  first->setInt("timesPlayed", 1);
+  first.reset();
+
+  auto again = openStore(dir.path());
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->inUseElsewhere()) << "the lock goes with the copy that held it";
+  EXPECT_EQ(again->getInt("totalMoney"), 150);
+  EXPECT_EQ(again->getInt("timesPlayed"), 1);
+}
+
+TEST(PrefStoreTwoCopies, AnotherProcessHoldingTheFolderIsNamed) {
+  TempDir dir;
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    close(done[1]);
+    auto store = SqlitePrefStore::open(dir.path());
+    if (!store) _exit(2);
+    store->setInt("totalMoney", 42);
+    char c = 1;
+    if (write(ready[1], &c, 1) != 1) _exit(3);
+    // Holds the folder until the parent is done with it (or gone).
+    const ssize_t n = read(done[0], &c, 1);
+    static_cast<void>(n);
+    store.reset();
+    _exit(0);
+  }
+  close(ready[1]);
+  close(done[0]);
+  struct Release {
+    int fd;
+    pid_t child;
+    ~Release() {
+      close(fd);  // the child's read returns: it lets go and exits
+      waitpid(child, nullptr, 0);
+    }
+  };
+  const Release release{done[1], child};
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  LogCapture log;
+  auto store = openStore(dir.path());
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->inUseElsewhere());
+  EXPECT_EQ(store->getInt("totalMoney"), 42);
+  const auto warnings = log.at(eng::log::Level::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("process " + std::to_string(child)), std::string::npos) << warnings[0];
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// A real full disk: a small tmpfs filled to within a few KiB. Mounting needs root (or
+// CAP_SYS_ADMIN); elsewhere these skip.
+
+class PrefStoreFullDisk : public ::testing::Test {
+ protected:
+  static constexpr std::size_t kKiB = 1024;
+
+  void SetUp() override {
+    disk_ = dir_.path() / "disk";
+    fs::create_directories(disk_);
+    if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=512k") != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); a real full disk needs root";
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) umount2(disk_.c_str(), MNT_DETACH);
+  }
+  std::size_t freeBytes() const {
+    struct statvfs st {};
+    if (statvfs(disk_.c_str(), &st) != 0) return 0;
+    return static_cast<std::size_t>(st.f_bavail) * st.f_frsize;
+  }
+  // Takes all space but `left` bytes.
+  void fill(std::size_t left) {
+    const fs::path filler = disk_ / "filler";
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4 * kKiB, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    const off_t size = lseek(fd, 0, SEEK_END);
+    ASSERT_GE(size, static_cast<off_t>(left));
+    ASSERT_EQ(::ftruncate(fd, size - static_cast<off_t>(left)), 0);
+    ::close(fd);
+  }
+  void unfill() { fs::remove(disk_ / "filler"); }
+
+  TempDir dir_;
+  fs::path disk_;
+  bool mounted_ = false;
+};
+
+TEST_F(PrefStoreFullDisk, NoFreeSpaceNeverCostsProgress) {
+  for (std::size_t left = 0; left <= 48 * kKiB; left += 4 * kKiB) {
+    SCOPED_TRACE(std::to_string(left / kKiB) + " KiB free");
+    const fs::path data = disk_ / "redline";
+    {
+      auto store = openStore(data);
+      ASSERT_NE(store, nullptr);
+      store->setInt("totalMoney", 7180);
+      store->setString("language", "English");
+    }
+    fill(left);
+    if (HasFatalFailure()) return;
+    EXPECT_LE(freeBytes(), left + 4 * kKiB);
+
+    bool saved = false;
+    {
+      LogCapture log;
+      auto store = openStore(data);
+      ASSERT_NE(store, nullptr);
+      EXPECT_EQ(store->getInt("totalMoney"), 7180);
+      EXPECT_EQ(store->getString("language"), "English");
+      store->setInt("totalMoney", 7644);
+      store->flush();
+      saved = store->allSaved();
+      if (!saved) {
+        EXPECT_EQ(store->saveProblem(), "the disk is full");
+      }
+    }
+    EXPECT_TRUE(movedAside(data, SqlitePrefStore::kFileName).empty());
+    EXPECT_TRUE(movedAside(data, SqlitePrefStore::kBackupFileName).empty());
+
+    unfill();
+    {
+      LogCapture log;
+      auto store = openStore(data);
+      ASSERT_NE(store, nullptr);
+      EXPECT_TRUE(log.problems().empty()) << log.problems().front();
+      EXPECT_EQ(store->getInt("totalMoney"), saved ? 7644 : 7180);
+      EXPECT_EQ(store->getString("language"), "English");
+      store->setInt("totalMoney", 8000);
+      EXPECT_TRUE(store->allSaved());
+    }
+    auto store = openStore(data);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("totalMoney"), 8000);
+    store.reset();
+    fs::remove_all(data);
+  }
+}
+
+TEST_F(PrefStoreFullDisk, DamagedFileOnAFullDiskWaitsForRoom) {
+  const fs::path data = disk_ / "redline";
+  {
+    auto store = openStore(data);
+    ASSERT_NE(store, nullptr);
+    store->setInt("totalMoney", 7180);
+  }
+  writeAt(data / SqlitePrefStore::kFileName, 0, garbage(100));
+  fill(0);
+  if (HasFatalFailure()) return;
+  {
+    auto store = openStore(data);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("totalMoney"), 7180);
+    EXPECT_EQ(store->saveProblem(), "the disk is full");
+    EXPECT_TRUE(movedAside(data, SqlitePrefStore::kFileName).empty());
+    unfill();
+    store->flush();
+    EXPECT_EQ(store->saveProblem(), "");
+    EXPECT_EQ(movedAside(data, SqlitePrefStore::kFileName).size(), 1u);
+  }
+  auto store = openStore(data);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("totalMoney"), 7180);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,19 +15,31 @@ std::string MemoryPrefStore::getString(const std::string& key, const std::string
   return prefs::valueOr(find(key), def);
 }
 
-void MemoryPrefStore::setInt(const std::string& key, int value) { values_.insert_or_assign(key, value); }
+void MemoryPrefStore::setInt(const std::string& key, int value) {
+  values_.insert_or_assign(key, value);
+  changed_ = true;
+}
 
-void MemoryPrefStore::setFloat(const std::string& key, float value) { values_.insert_or_assign(key, value); }
+void MemoryPrefStore::setFloat(const std::string& key, float value) {
+  values_.insert_or_assign(key, value);
+  changed_ = true;
+}
 
 void MemoryPrefStore::setString(const std::string& key, const std::string& value) {
   values_.insert_or_assign(key, value);
+  changed_ = true;
 }
 
 bool MemoryPrefStore::hasKey(const std::string& key) { return values_.count(key) != 0; }
 
-void MemoryPrefStore::deleteKey(const std::string& key) { values_.erase(key); }
+void MemoryPrefStore::deleteKey(const std::string& key) {
+  if (values_.erase(key) != 0) changed_ = true;
+}
 
-void MemoryPrefStore::deleteAll() { values_.clear(); }
+void MemoryPrefStore::deleteAll() {
+  if (!values_.empty()) changed_ = true;
+  values_.clear();
+}
 
 // Nothing to write: this store never reaches a disk.
 void MemoryPrefStore::flush() {}

@@ -1,8 +1,10 @@
 // A preference store that lives only in memory: the fallback when no data directory can be
-// used, and a clean store for tests of code that reads preferences.
+// used (made with the reason, so the game can say that progress is not saved), and a clean
+// store for tests of code that reads preferences.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <unordered_map>
 
 #include "platform/prefs/PrefStore.h"
@@ -12,6 +14,11 @@ namespace eng {
 
 class MemoryPrefStore final : public PrefStore {
  public:
+  MemoryPrefStore() = default;
+  // A store standing in for one that could not be opened: saveProblem() says why, and any
+  // change made to it counts as unsaved.
+  explicit MemoryPrefStore(std::string notSavedBecause) : notSaved_(std::move(notSavedBecause)) {}
+
   int getInt(const std::string& key, int def = 0) override;
   float getFloat(const std::string& key, float def = 0.0f) override;
   std::string getString(const std::string& key, const std::string& def = "") override;
@@ -22,11 +29,15 @@ class MemoryPrefStore final : public PrefStore {
   void deleteKey(const std::string& key) override;
   void deleteAll() override;
   void flush() override;
+  bool allSaved() const override { return notSaved_.empty() || !changed_; }
+  const std::string& saveProblem() const override { return notSaved_; }
 
  private:
   const prefs::Value* find(const std::string& key) const;
 
   std::unordered_map<std::string, prefs::Value> values_;
+  std::string notSaved_;
+  bool changed_ = false;
 };
 
 }  // namespace eng

@@ -26,6 +26,11 @@ fs::path defaultDataDir() {
   return {};
 }
 
+const std::string& PrefStore::saveProblem() const {
+  static const std::string kNone;
+  return kNone;
+}
+
 namespace Prefs {
 namespace {
 // The store used until one is installed, so early readers never see a null store.

@@ -22,8 +22,15 @@ class PrefStore {
   virtual bool hasKey(const std::string& key) = 0;
   virtual void deleteKey(const std::string& key) = 0;
   virtual void deleteAll() = 0;
-  // Writes are already durable; flush exists for callers that ask for it explicitly.
+  // Writes are already durable; flush exists for callers that ask for it explicitly, and
+  // retries what the disk refused earlier.
   virtual void flush() = 0;
+  // True when every change made through this store is on disk, or when the store was never
+  // meant to reach one (a test's in-memory store: the default).
+  virtual bool allSaved() const { return true; }
+  // Why changes are not reaching the disk, in a few plain words a player understands ("the
+  // disk is full"); empty while saving works.
+  virtual const std::string& saveProblem() const;
 };
 
 // The user data directory: $XDG_DATA_HOME/redline, else ~/.local/share/redline.

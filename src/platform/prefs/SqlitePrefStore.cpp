@@ -2,12 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <bit>
-#include <climits>
-#include <cstdint>
-#include <ctime>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPrefStore.h"
@@ -15,55 +12,20 @@
 namespace eng {
 
 namespace fs = std::filesystem;
-using Values = std::unordered_map<std::string, prefs::Value>;
+using prefs::Loaded;
+using prefs::Values;
+using State = Loaded::State;
 
 namespace {
 
-// How a value's type is recorded in the kind column; these numbers are part of the file format.
-enum Kind : int { kKindInt = 0, kKindFloat = 1, kKindString = 2 };
+// A store without a usable file tries to open it again at a write at most this often (a
+// game may write every frame while a slider moves); flush() tries at once.
+constexpr auto kReopenEvery = std::chrono::seconds(1);
 
-// Floats are stored as their 32-bit pattern in an INTEGER column: a REAL column would turn
-// NaN into NULL and may store -0.0 as the integer 0, and the bits make the round trip exact.
-constexpr const char* kCreateTable =
-    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+// Keys named on the console at most; the count says how many more there were.
+constexpr std::size_t kKeysNamed = 6;
 
-// Another copy of the game may hold the write lock for a moment; wait rather than fail.
-constexpr int kBusyTimeoutMs = 1000;
-
-// Files SQLite keeps beside a database; they belong to it and move with it.
-constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-
-// Tries for a free name when several files are moved aside within the same second.
-constexpr int kMaxAsideNames = 1000;
-
-fs::path withSuffix(const fs::path& p, const std::string& suffix) { return fs::path(p.string() + suffix); }
-
-// The connection's own message when it matches rc, else SQLite's text for the code.
-std::string describe(int rc, sqlite3* db) {
-  if (db != nullptr && sqlite3_extended_errcode(db) == rc) return sqlite3_errmsg(db);
-  return sqlite3_errstr(rc);
-}
-
-// Result codes that mean the file itself is bad (or unreadable as a database), as opposed to
-// a passing condition such as a lock held elsewhere, a full disk or no memory.
-bool meansDamaged(int rc) {
-  switch (rc & 0xff) {
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_CANTOPEN:
-    case SQLITE_FORMAT:
-    case SQLITE_IOERR:
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_ERROR:  // no such table / column: not a file of ours
-    case SQLITE_EMPTY:
-      return true;
-    default:
-      return false;
-  }
-}
-
-int prepare(sqlite3* db, const char* sql, SqlitePrefStore::Stmt& out, unsigned flags = 0) {
+int prepare(sqlite3* db, const char* sql, prefs::Stmt& out, unsigned flags = 0) {
   sqlite3_stmt* st = nullptr;
   const int rc = sqlite3_prepare_v3(db, sql, -1, flags, &st, nullptr);
   out.reset(st);
@@ -80,96 +42,29 @@ int runOnce(sqlite3_stmt* st) {
 }
 
 int exec(sqlite3* db, const char* sql) {
-  SqlitePrefStore::Stmt st;
+  prefs::Stmt st;
   const int rc = prepare(db, sql, st);
   if (rc != SQLITE_OK) return rc;
   return runOnce(st.get());
 }
 
-// Connection settings for both files: durable commits and readable errors.
-// Returns an empty string on success, else what failed.
-std::string configure(sqlite3* db) {
-  int rc = sqlite3_extended_result_codes(db, 1);
-  if (rc != SQLITE_OK) return "extended result codes: " + describe(rc, db);
-  rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  if (rc != SQLITE_OK) return "busy timeout: " + describe(rc, db);
-  // WAL: a commit appends to the log and never rewrites pages in place, so a crash during
-  // a write cannot tear the previous state.
-  SqlitePrefStore::Stmt st;
-  rc = prepare(db, "PRAGMA journal_mode=WAL", st);
-  if (rc != SQLITE_OK) return "journal mode: " + describe(rc, db);
-  rc = sqlite3_step(st.get());
-  if (rc != SQLITE_ROW) return "journal mode: " + describe(rc, db);
-  const unsigned char* mode = sqlite3_column_text(st.get(), 0);
-  const std::string modeName = mode != nullptr ? reinterpret_cast<const char*>(mode) : "";
-  st.reset();
-  if (modeName != "wal") {
-    // Some file systems have no shared memory for the WAL index; the rollback journal with
-    // synchronous=FULL is still durable, only slower.
-    log::info("preferences: write-ahead log not available (journal mode " + modeName + "), using a rollback journal");
+std::string settingsCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " setting" : " settings"); }
+
+// A damaged key may hold any bytes; the console gets them printable.
+std::string printable(const std::string& key) {
+  std::string out;
+  for (const char c : key) {
+    const auto u = static_cast<unsigned char>(c);
+    out += u < 0x20 || u == 0x7f ? '?' : c;
   }
-  // FULL syncs the log at every commit: a committed setting survives a power cut.
-  rc = exec(db, "PRAGMA synchronous=FULL");
-  if (rc != SQLITE_OK) return "synchronous: " + describe(rc, db);
-  return {};
+  return "\"" + out + "\"";
 }
 
-int bindValue(sqlite3_stmt* st, const prefs::Value& v) {
-  if (const int* i = std::get_if<int>(&v)) {
-    const int rc = sqlite3_bind_int(st, 2, kKindInt);
-    return rc != SQLITE_OK ? rc : sqlite3_bind_int(st, 3, *i);
-  }
-  if (const float* f = std::get_if<float>(&v)) {
-    const int rc = sqlite3_bind_int(st, 2, kKindFloat);
-    return rc != SQLITE_OK ? rc : sqlite3_bind_int64(st, 3, std::bit_cast<uint32_t>(*f));
-  }
-  const std::string& s = std::get<std::string>(v);
-  const int rc = sqlite3_bind_int(st, 2, kKindString);
-  return rc != SQLITE_OK ? rc : sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-}
-
-// One row of the table; false for a row this version cannot read (left in the file).
-bool decodeRow(sqlite3_stmt* st, std::string& key, prefs::Value& value) {
-  if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_INTEGER) return false;
-  const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  if (k == nullptr) return false;
-  key.assign(k, static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-  const int type = sqlite3_column_type(st, 2);
-  switch (sqlite3_column_int64(st, 1)) {
-    case kKindInt: {
-      if (type != SQLITE_INTEGER) return false;
-      const sqlite3_int64 x = sqlite3_column_int64(st, 2);
-      if (x < INT_MIN || x > INT_MAX) return false;
-      value = static_cast<int>(x);
-      return true;
-    }
-    case kKindFloat: {
-      if (type != SQLITE_INTEGER) return false;
-      const sqlite3_int64 x = sqlite3_column_int64(st, 2);
-      if (x < 0 || x > static_cast<sqlite3_int64>(UINT32_MAX)) return false;
-      value = std::bit_cast<float>(static_cast<uint32_t>(x));
-      return true;
-    }
-    case kKindString: {
-      if (type != SQLITE_TEXT) return false;
-      const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-      if (s == nullptr) return false;
-      value = std::string(s, static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-
-// quick_check reports several lines per problem; the console gets one short line.
-std::string oneLine(std::string text) {
-  constexpr std::size_t kMaxChars = 160;  // enough to name the damaged tree and page
-  for (char& c : text) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  }
-  if (text.size() > kMaxChars) text = text.substr(0, kMaxChars) + "...";
-  return text;
+std::string keyList(const std::vector<std::string>& keys) {
+  std::string out;
+  for (std::size_t i = 0; i < keys.size() && i < kKeysNamed; ++i) out += (i ? ", " : "") + printable(keys[i]);
+  if (keys.size() > kKeysNamed) out += " and " + std::to_string(keys.size() - kKeysNamed) + " more";
+  return out;
 }
 
 bool sameValues(const Values& a, const Values& b) {
@@ -181,160 +76,65 @@ bool sameValues(const Values& a, const Values& b) {
   return true;
 }
 
-// What opening an existing file found.
-struct Loaded {
-  enum class State { Ok, Missing, Damaged, Unusable };
-  State state = State::Missing;
-  SqlitePrefStore::Db db;
+// The best value of every key from the two files.
+struct Resolved {
   Values values;
-  std::string reason;
-  int unreadableRows = 0;
+  std::vector<std::string> bad;       // rows of the file that do not verify
+  std::vector<std::string> restored;  // keys taken from the backup instead
+  std::vector<std::string> lost;      // bad rows with no good copy anywhere
+  std::vector<std::string> resum;     // rows an older version wrote without a checksum
+  bool fromBackup = false;            // the file could not be read: everything is the backup's
 };
 
-Loaded failed(Loaded&& out, int rc, const std::string& what) {
-  out.state = meansDamaged(rc) ? Loaded::State::Damaged : Loaded::State::Unusable;
-  out.reason = what + ": " + describe(rc, out.db.get());
-  out.db.reset();
-  return std::move(out);
-}
-
-// Opens an existing database and proves it readable: SQLite reports damage only at the first
-// statement that touches a bad page, so every page is checked and every row read here.
-Loaded load(const fs::path& file) {
-  Loaded out;
-  std::error_code ec;
-  const fs::file_status status = fs::status(file, ec);
-  if (status.type() == fs::file_type::not_found) return out;
-  if (ec) {
-    out.state = Loaded::State::Unusable;
-    out.reason = ec.message();
-    return out;
+// A row of the file that verifies is taken as it is, and so is one without a checksum that
+// the backup holds alike (an older version of the game wrote both). Any other is taken from
+// the backup when the backup's row verifies there, else it is lost. A file with bad rows may
+// also have lost a row whose key was damaged, so then the keys only the backup has come back
+// too; with no bad row, a key the file lacks was deleted after the backup was last made.
+Resolved resolve(const Loaded& main, const Loaded& backup) {
+  Resolved r;
+  const bool haveBackup = backup.readable();
+  if (!main.readable()) {
+    if (haveBackup) r.values = backup.trustedValues();
+    r.fromBackup = haveBackup;
+    return r;
   }
-  if (status.type() != fs::file_type::regular) {
-    out.state = Loaded::State::Damaged;
-    out.reason = status.type() == fs::file_type::directory ? "a directory is in its place" : "not a regular file";
-    return out;
-  }
-  // SQLite takes an empty file for a new database, but we never leave one: it was cut short.
-  if (fs::file_size(file, ec) == 0 && !ec) {
-    out.state = Loaded::State::Damaged;
-    out.reason = "the file is empty";
-    return out;
-  }
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-  out.db.reset(raw);
-  if (rc != SQLITE_OK) return failed(std::move(out), rc, "cannot open");
-  // Leave a damaged file as found: closing this handle must not checkpoint its log into it.
-  rc = sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  if (rc != SQLITE_OK) return failed(std::move(out), rc, "configure");
-  rc = sqlite3_extended_result_codes(raw, 1);
-  if (rc != SQLITE_OK) return failed(std::move(out), rc, "configure");
-  rc = sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  if (rc != SQLITE_OK) return failed(std::move(out), rc, "configure");
-  if (sqlite3_db_readonly(raw, "main") == 1) return failed(std::move(out), SQLITE_READONLY, "cannot write");
-
-  SqlitePrefStore::Stmt st;
-  rc = prepare(raw, "PRAGMA quick_check", st);
-  if (rc != SQLITE_OK) return failed(std::move(out), rc, "check");
-  rc = sqlite3_step(st.get());
-  if (rc != SQLITE_ROW) return failed(std::move(out), rc, "check");
-  const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-  const std::string verdictText = verdict != nullptr ? verdict : "";
-  if (verdictText != "ok") {
-    out.state = Loaded::State::Damaged;
-    out.reason = "check: " + oneLine(verdictText);
-    out.db.reset();
-    return out;
-  }
-  st.reset();
-
-  rc = prepare(raw, "SELECT key, kind, value FROM prefs", st);
-  if (rc != SQLITE_OK) return failed(std::move(out), rc, "read");
-  std::string key;
-  prefs::Value value;
-  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-    if (decodeRow(st.get(), key, value)) {
-      out.values.insert_or_assign(key, std::move(value));
+  for (const prefs::Row& row : main.rows) {
+    if (row.trusted) {
+      r.values.insert_or_assign(row.key, *row.value);
+      continue;
+    }
+    const prefs::Row* b = haveBackup ? backup.find(row.key) : nullptr;
+    // An older version writes rows without a checksum into both files alike: not damage.
+    if (row.unsummed && b != nullptr && b->value && (b->trusted || b->unsummed) && prefs::same(*row.value, *b->value)) {
+      r.values.insert_or_assign(row.key, *row.value);
+      r.resum.push_back(row.key);
+      continue;
+    }
+    r.bad.push_back(row.key);
+    const bool good = b != nullptr && b->value && b->trusted;
+    if (good) {
+      r.values.insert_or_assign(row.key, *b->value);
+      r.restored.push_back(row.key);
     } else {
-      ++out.unreadableRows;
+      r.lost.push_back(row.key);
     }
   }
-  if (rc != SQLITE_DONE) return failed(std::move(out), rc, "read");
-  out.state = Loaded::State::Ok;
-  return out;
-}
-
-std::string timestamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  char buf[32] = {};
-  if (localtime_r(&now, &local) == nullptr || std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local) == 0) {
-    return std::to_string(static_cast<long long>(now));
-  }
-  return buf;
-}
-
-bool anyExists(const fs::path& base) {
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(base, ec))) return true;
-  for (const char* c : kCompanions) {
-    if (fs::exists(fs::symlink_status(withSuffix(base, c), ec))) return true;
-  }
-  return false;
-}
-
-// Renames file (when moveFile) and its companions to file.corrupt-<time>[-n]: kept for a
-// look later, never deleted. Returns the new path of the file, or empty with error set.
-fs::path moveAside(const fs::path& file, bool moveFile, std::string& error) {
-  const std::string stem = file.string() + ".corrupt-" + timestamp();
-  fs::path target;
-  for (int n = 1; n <= kMaxAsideNames && target.empty(); ++n) {
-    const fs::path candidate(n == 1 ? stem : stem + "-" + std::to_string(n));
-    if (!anyExists(candidate)) target = candidate;
-  }
-  if (target.empty()) {
-    error = "no free name beside " + file.string();
-    return {};
-  }
-  std::error_code ec;
-  if (moveFile) {
-    fs::rename(file, target, ec);
-    if (ec) {
-      error = "cannot rename " + file.string() + ": " + ec.message();
-      return {};
+  if (!r.bad.empty() && haveBackup) {
+    for (const prefs::Row& row : backup.rows) {
+      if (row.trusted && main.find(row.key) == nullptr && r.values.count(row.key) == 0) {
+        r.values.emplace(row.key, *row.value);
+        r.restored.push_back(row.key);
+      }
     }
   }
-  for (const char* c : kCompanions) {
-    const fs::path from = withSuffix(file, c);
-    if (!fs::exists(fs::symlink_status(from, ec))) continue;
-    fs::rename(from, withSuffix(target, c), ec);
-    if (ec) {
-      // A log left beside a new file would be replayed into it: stop here.
-      error = "cannot rename " + from.string() + ": " + ec.message();
-      return {};
-    }
-  }
-  return target;
+  return r;
 }
-
-std::string settingsCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " setting" : " settings"); }
 
 }  // namespace
 
-void SqlitePrefStore::DbCloser::operator()(sqlite3* db) const {
-  // close_v2 waits for statements still alive (an early return while one is in scope).
-  const int rc = sqlite3_close_v2(db);
-  if (rc != SQLITE_OK) log::error("preferences: closing the database failed: " + describe(rc, db));
-}
-
-void SqlitePrefStore::StmtCloser::operator()(sqlite3_stmt* st) const {
-  // The code returned repeats the last step's result, which was handled where it happened.
-  const int rc = sqlite3_finalize(st);
-  static_cast<void>(rc);
-}
-
-SqlitePrefStore::SqlitePrefStore(const fs::path& dir) : file_(dir / kFileName), backupFile_(dir / kBackupFileName) {}
+SqlitePrefStore::SqlitePrefStore(const fs::path& dir)
+    : dir_(dir), file_(dir / kFileName), backupFile_(dir / kBackupFileName) {}
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dir) {
   if (dir.empty()) {
@@ -348,163 +148,319 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dir) {
     return nullptr;
   }
   std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(dir));
-  if (!store->start()) return nullptr;
+  const DataDirLock::State lock = store->lock_.acquire(dir);
+  if (lock == DataDirLock::State::Busy) {
+    store->startInUse();
+    return store;
+  }
+  if (lock == DataDirLock::State::Unsupported) {
+    log::warn("preferences: " + store->lock_.error() + "; a second copy of the game on " + dir.string() +
+              " would not be noticed");
+  }
+  store->attach();
   return store;
 }
 
-// Finds a good store (the file, else the backup, else nothing), makes it the file, and brings
-// the backup up to date with it.
-bool SqlitePrefStore::start() {
-  Loaded main = load(file_);
-  if (main.state == Loaded::State::Unusable) {
-    log::error("preferences: cannot use " + file_.string() + " (" + main.reason + ")");
+// Another copy has the folder: read it as it is and keep every change in memory.
+void SqlitePrefStore::startInUse() {
+  mode_ = Mode::InUse;
+  Loaded main = prefs::load(file_, false);
+  Loaded backup = prefs::load(backupFile_, false);
+  adopt(resolve(main, backup).values, true);
+  problem_ = "another copy of Redline is using the save folder";
+  const pid_t holder = lock_.holder();
+  log::warn("preferences: progress will not be saved: another copy of Redline" +
+            (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) + " is using " +
+            dir_.string() + "; this copy plays with the progress saved there and keeps its own changes in memory only");
+}
+
+// Finds the best values the two files hold and gets a writable store file that holds them
+// all with rows that verify: the file as it is when it is good, else a new one built in its
+// place. Changes made while no file could be written go on top and are committed. Returns
+// false (with the trouble said once) when no file can be written now; nothing is moved then.
+bool SqlitePrefStore::attach() {
+  lastAttach_ = std::chrono::steady_clock::now();
+  if (lock_.state() != DataDirLock::State::Held && lock_.state() != DataDirLock::State::Unsupported) {
+    const DataDirLock::State lock = lock_.acquire(dir_);
+    if (lock == DataDirLock::State::Busy) {
+      // Someone started while this copy could not even open the lock file.
+      startInUse();
+      return false;
+    }
+    if (lock == DataDirLock::State::Failed) {
+      // Without the lock another copy might be writing: read, never write.
+      if (!haveValues_) adopt(resolve(prefs::load(file_, false), prefs::load(backupFile_, false)).values, true);
+      enterTrouble(Mode::Detached, prefs::codeOfErrno(lock_.errorCode()), lock_.error());
+      return false;
+    }
+  }
+
+  Loaded main = prefs::load(file_, true);
+  // Only read here: the backup is written (opened for writing) when it is refreshed.
+  Loaded backup = prefs::load(backupFile_, false);
+  Resolved r = resolve(main, backup);
+
+  if (main.state == State::ReadOnly || main.state == State::Trouble) {
+    if (!haveValues_) adopt(r.values, true);
+    enterTrouble(Mode::Detached, main.troubleRc, file_.string() + ": " + main.reason);
     return false;
   }
-  Loaded backup = load(backupFile_);
 
-  const Values* current = nullptr;
-  if (main.state == Loaded::State::Ok) {
+  if (main.state == State::Ok && r.bad.empty()) {
     db_ = std::move(main.db);
-    // This handle stays: let its close checkpoint the log into the file again.
-    const int rc = sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    if (rc != SQLITE_OK) {
-      log::error("preferences: cannot configure " + file_.string() + ": " + describe(rc, db_.get()));
-      return false;
-    }
-    if (const std::string err = configure(db_.get()); !err.empty()) {
-      log::error("preferences: cannot configure " + file_.string() + ": " + err);
-      return false;
-    }
-    if (!prepareStatements()) return false;
-    current = &main.values;
-    if (main.unreadableRows > 0) {
-      log::warn("preferences: ignored " + std::to_string(main.unreadableRows) + " unreadable entries in " +
-                file_.string());
-    }
-  } else {
-    std::string what;
-    main.db.reset();
-    if (main.state == Loaded::State::Damaged) {
-      std::string err;
-      const fs::path aside = moveAside(file_, true, err);
-      if (aside.empty()) {
-        log::error("preferences: " + file_.string() + " is damaged (" + main.reason + ") and cannot be moved aside (" +
-                   err + ")");
-        return false;
-      }
-      what = file_.string() + " was damaged (" + main.reason + "); moved it to " + aside.string();
-    } else if (anyExists(file_)) {
-      // A log or journal left without its file would be replayed into the new one.
-      std::string err;
-      const fs::path aside = moveAside(file_, false, err);
-      if (aside.empty()) {
-        log::error("preferences: cannot move aside files left by a missing " + file_.string() + " (" + err + ")");
-        return false;
-      }
-      what = file_.string() + " was missing; moved the files left beside it to " + aside.string() + "-*";
-    } else if (backup.state == Loaded::State::Ok) {
-      what = file_.string() + " was missing";
-    }
-    static const Values kNone;
-    const Values& source = backup.state == Loaded::State::Ok ? backup.values : kNone;
-    if (!createFile(source)) return false;
-    current = &source;
-    if (!what.empty()) {
-      log::warn("preferences: " + what +
-                (backup.state == Loaded::State::Ok
-                     ? "; restored " + settingsCount(source.size()) + " from " + backupFile_.string()
-                     : "; no usable backup, starting with default settings"));
-    }
-  }
-
-  entries_.clear();
-  for (const auto& [key, value] : *current) entries_.emplace(key, Entry{value});
-
-  if (backup.state == Loaded::State::Damaged) {
-    backup.db.reset();
     std::string err;
-    const fs::path aside = moveAside(backupFile_, true, err);
-    if (aside.empty()) {
-      log::error("preferences: the backup " + backupFile_.string() + " is damaged (" + backup.reason +
-                 ") and cannot be moved aside (" + err + ")");
-      backupFailing_ = true;
-      return true;
+    // This handle stays: let its close checkpoint the log into the file again.
+    int rc = sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = prefs::configure(db_.get(), err);
+    } else {
+      err = prefs::describe(rc, db_.get());
     }
-    log::warn("preferences: the backup " + backupFile_.string() + " was damaged (" + backup.reason +
-              "); moved it to " + aside.string() + " and made a new one");
-  } else if (backup.state == Loaded::State::Unusable) {
-    log::error("preferences: cannot use the backup " + backupFile_.string() + " (" + backup.reason + ")");
+    if (rc == SQLITE_OK && !main.checksummed) rc = upgradeInPlace(main.trustedValues(), err);
+    if (rc == SQLITE_OK && !prepareStatements(err)) rc = SQLITE_ERROR;
+    if (rc != SQLITE_OK) {
+      detach();
+      if (!haveValues_) adopt(r.values, true);
+      enterTrouble(Mode::Detached, rc, file_.string() + ": " + err);
+      return false;
+    }
+    adopt(r.values, true);
+    for (const std::string& key : r.resum) {
+      if (auto it = entries_.find(key); it != entries_.end()) markDirty(it->second);
+    }
+    mode_ = Mode::Saving;
+    // A backup from before checksums is refreshed, so that it carries them too.
+    const bool backupCurrent = noteBackup(backup) && backup.checksummed;
+    if (pending()) {
+      save(true);  // refreshes the backup when it commits
+      return true;  // attached either way; a refused commit is retried at each change
+    }
+    leaveTrouble();
+    if (!backupCurrent) refreshBackup();
+    return true;
   }
-  if (backup.state == Loaded::State::Ok) {
-    backupDb_ = std::move(backup.db);
-    const int rc = sqlite3_db_config(backupDb_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    if (rc != SQLITE_OK || !configure(backupDb_.get()).empty()) backupDb_.reset();  // reopened below
-    // A crash between a commit and its backup leaves the backup one change behind.
-    if (backupDb_ && sameValues(backup.values, *current)) return true;
+
+  // The file is missing, damaged, or has rows that do not verify: build a new one. Not from
+  // nothing while the backup, which may hold the progress, cannot be read now.
+  if (backup.state == State::Trouble) {
+    if (!haveValues_) adopt(r.values, true);
+    enterTrouble(Mode::Detached, backup.troubleRc, backupFile_.string() + ": " + backup.reason);
+    return false;
   }
-  refreshBackup();
+  main.db.reset();
+  adopt(r.values, true);  // the new file is built from every entry, changed or not
+  Values now;
+  for (const auto& [key, e] : entries_) {
+    if (!e.deleted) now.emplace(key, e.value);
+  }
+  fs::path aside;
+  if (!replaceFile(main, now, aside)) return false;
+  clearPending();
+
+  std::string what;
+  if (main.state == State::Damaged) {
+    what = file_.string() + " was damaged (" + main.reason + "); moved it to " + aside.string();
+  } else if (main.state == State::Ok) {
+    what = file_.string() + " had " + std::to_string(r.bad.size()) + " damaged " +
+           (r.bad.size() == 1 ? "entry" : "entries") + " (" + keyList(r.bad) + "); moved it to " + aside.string();
+  } else if (main.leftovers) {
+    what = file_.string() + " was missing; moved the files left beside it to " + aside.string() + "-*";
+  } else if (backup.readable()) {
+    what = file_.string() + " was missing";
+  }
+  if (!what.empty()) {
+    if (main.state == State::Ok) {
+      if (!r.restored.empty()) what += "; took " + keyList(r.restored) + " from " + backupFile_.string();
+      if (!r.lost.empty()) what += "; no good copy of " + keyList(r.lost) + ", which read as unset";
+    } else if (r.fromBackup) {
+      what += "; restored " + settingsCount(r.values.size()) + " from " + backupFile_.string();
+    } else {
+      what += "; no usable backup, starting with default settings";
+    }
+    log::warn("preferences: " + what);
+  }
+  mode_ = Mode::Saving;
+  leaveTrouble();
+  if (!noteBackup(backup)) refreshBackup();
   return true;
 }
 
-// Makes a new store file holding values. The table and its rows are one transaction, so a
-// crash leaves either nothing usable (found damaged, and the backup is still untouched) or all.
-bool SqlitePrefStore::createFile(const Values& values) {
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  db_.reset(raw);
+// Builds the new file beside the old one, and only once it reads back whole moves the old one
+// (with its log) aside and renames the new one into its place. On failure every file is where
+// it was, bar the half-built new one, which goes.
+bool SqlitePrefStore::replaceFile(const Loaded& main, const Values& values, fs::path& aside) {
+  const fs::path fresh = prefs::withSuffix(file_, ".new");
   std::string err;
+  int rc = prefs::buildFile(fresh, values, err);
   if (rc != SQLITE_OK) {
-    err = describe(rc, raw);
-  } else if (err = configure(raw); err.empty()) {
-    rc = exec(raw, "BEGIN IMMEDIATE");
-    if (rc == SQLITE_OK) rc = exec(raw, kCreateTable);
-    if (rc != SQLITE_OK) err = describe(rc, raw);
+    enterTrouble(Mode::Detached, rc, "cannot make a new " + file_.string() + ": " + err);
+    return false;
   }
-  if (err.empty()) {
-    if (!prepareStatements()) return false;
-    entries_.clear();
-    for (const auto& [key, value] : values) markDirty(entries_.emplace(key, Entry{value}).first->second);
-    if (writeRows(err)) {
-      rc = runOnce(commit_.get());
-      if (rc != SQLITE_OK) err = describe(rc, raw);
+  if (main.state != State::Missing || main.leftovers) {
+    aside = prefs::moveAside(file_, main.state != State::Missing, err);
+    if (aside.empty()) {
+      prefs::removeWithCompanions(fresh);
+      enterTrouble(Mode::Detached, SQLITE_READONLY, err);
+      return false;
     }
-    clearPending();
   }
-  if (!err.empty()) {
-    log::error("preferences: cannot create " + file_.string() + ": " + err);
+  std::error_code ec;
+  fs::rename(fresh, file_, ec);
+  if (ec) {
+    // The file is aside and the backup untouched: the next open restores from the backup.
+    prefs::removeWithCompanions(fresh);
+    enterTrouble(Mode::Detached, prefs::codeOfErrno(ec.value()),
+                 "cannot rename " + fresh.string() + " to " + file_.string() + ": " + ec.message());
+    return false;
+  }
+  if (!prefs::syncDirectory(dir_, err)) log::warn("preferences: " + err);
+
+  sqlite3* raw = nullptr;
+  rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  db_.reset(raw);
+  if (rc == SQLITE_OK) {
+    rc = prefs::configure(raw, err);
+  } else {
+    err = prefs::describe(rc, raw);
+  }
+  if (rc == SQLITE_OK && !prepareStatements(err)) rc = SQLITE_ERROR;
+  if (rc != SQLITE_OK) {
+    detach();
+    enterTrouble(Mode::Detached, rc, file_.string() + ": " + err);
     return false;
   }
   return true;
 }
 
-bool SqlitePrefStore::prepareStatements() {
+// Gives a file written before checksums its checksum column and a checksum on every row, in
+// one transaction: a crash leaves the old file as it was.
+int SqlitePrefStore::upgradeInPlace(const Values& values, std::string& error) {
+  sqlite3* db = db_.get();
+  int rc = exec(db, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = exec(db, prefs::kAddChecksumSql);
+  prefs::Stmt insert;
+  if (rc == SQLITE_OK) rc = prepare(db, prefs::kInsertRowSql, insert);
+  for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) {
+    rc = prefs::bindRow(insert.get(), it->first, it->second);
+    if (rc == SQLITE_OK) rc = runOnce(insert.get());
+  }
+  insert.reset();
+  if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+  if (rc != SQLITE_OK) {
+    error = "cannot add checksums: " + prefs::describe(rc, db);
+    if (sqlite3_get_autocommit(db) == 0) static_cast<void>(exec(db, "ROLLBACK"));
+  }
+  return rc;
+}
+
+bool SqlitePrefStore::prepareStatements(std::string& error) {
   struct Sql {
-    Stmt* stmt;
+    prefs::Stmt* stmt;
     const char* text;
   };
   const Sql all[] = {
       {&begin_, "BEGIN IMMEDIATE"},
       {&commit_, "COMMIT"},
       {&rollback_, "ROLLBACK"},
-      {&upsert_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"},
+      {&upsert_, prefs::kInsertRowSql},
       {&erase_, "DELETE FROM prefs WHERE key = ?1"},
       {&eraseAll_, "DELETE FROM prefs"},
   };
   for (const Sql& s : all) {
     const int rc = prepare(db_.get(), s.text, *s.stmt, SQLITE_PREPARE_PERSISTENT);
     if (rc != SQLITE_OK) {
-      log::error("preferences: cannot prepare \"" + std::string(s.text) + "\" on " + file_.string() + ": " +
-                 describe(rc, db_.get()));
+      error = "cannot prepare \"" + std::string(s.text) + "\": " + prefs::describe(rc, db_.get());
       return false;
     }
   }
   return true;
 }
 
+void SqlitePrefStore::detach() {
+  for (prefs::Stmt* st : {&begin_, &commit_, &rollback_, &upsert_, &erase_, &eraseAll_}) st->reset();
+  db_.reset();
+}
+
+// Makes base the store's values, with the changes not yet committed on top of it.
+void SqlitePrefStore::adopt(const Values& base, bool committed) {
+  std::unordered_map<std::string, Entry> next;
+  if (!wipeAll_) {
+    for (const auto& [key, value] : base) next.emplace(key, Entry{value, !committed, false});
+  }
+  for (auto& [key, e] : entries_) {
+    if (e.dirty) next.insert_or_assign(key, std::move(e));
+  }
+  entries_ = std::move(next);
+  dirtyCount_ = 0;
+  for (const auto& [key, e] : entries_) dirtyCount_ += e.dirty ? 1 : 0;
+  haveValues_ = true;
+}
+
+// Says once, when saving stops working, that progress will not be saved and why.
+void SqlitePrefStore::enterTrouble(Mode mode, int rc, const std::string& detail) {
+  const bool first = problem_.empty();
+  mode_ = mode;
+  problem_ = prefs::plainWords(rc);
+  if (first) {
+    log::error("preferences: progress will not be saved: " + problem_ + " (" + detail +
+               "); changes are kept in memory and saved as soon as the disk allows");
+  }
+}
+
+void SqlitePrefStore::leaveTrouble() {
+  if (!problem_.empty()) log::info("preferences: saving to " + file_.string() + " works again; all changes are saved");
+  problem_.clear();
+  mode_ = Mode::Saving;
+}
+
+// Takes note of what the backup is (to refresh by copying, to replace, or out of reach for now).
+// True when it already holds the store's values.
+bool SqlitePrefStore::noteBackup(const Loaded& backup) {
+  backupDb_.reset();
+  backupFailing_ = false;
+  backupNeedsReplace_ = false;
+  backupWhy_.clear();
+  switch (backup.state) {
+    case State::Ok: {
+      for (const prefs::Row& row : backup.rows) {
+        // Rows an older version wrote without checksums are refreshed by the copy below.
+        if (!row.trusted && !row.unsummed) {
+          backupNeedsReplace_ = true;
+          backupWhy_ = "some of its entries do not verify";
+          return false;
+        }
+      }
+      if (!backup.allTrusted()) return false;
+      if (pending()) return false;
+      // A crash between a commit and its backup leaves the backup one change behind.
+      Values now;
+      for (const auto& [key, e] : entries_) now.emplace(key, e.value);
+      return sameValues(backup.trustedValues(), now);
+    }
+    case State::Missing:
+      backupNeedsReplace_ = backup.leftovers;
+      backupWhy_ = "it was missing, with its log left behind";
+      return false;
+    case State::Damaged:
+      backupNeedsReplace_ = true;
+      backupWhy_ = backup.reason;
+      return false;
+    case State::ReadOnly:
+    case State::Trouble:
+      log::error("preferences: cannot refresh the backup " + backupFile_.string() + " (" + backup.reason +
+                 "); retrying with the next change");
+      backupFailing_ = true;
+      return false;
+  }
+  return false;
+}
+
 SqlitePrefStore::~SqlitePrefStore() {
+  if (pending() && mode_ != Mode::InUse) save(true);
   if (pending()) {
-    save();
-    if (pending()) log::error("preferences: changes that the disk refused are lost: " + file_.string());
+    log::error("preferences: " + std::to_string(dirtyCount_ + (wipeAll_ ? 1 : 0)) +
+               " changes were not saved and are lost (" + (problem_.empty() ? "not saved" : problem_) + "): " +
+               file_.string());
   }
 }
 
@@ -523,7 +479,7 @@ std::string SqlitePrefStore::getString(const std::string& key, const std::string
 
 bool SqlitePrefStore::hasKey(const std::string& key) { return find(key) != nullptr; }
 
-bool SqlitePrefStore::allSaved() const { return !pending() && !backupFailing_; }
+bool SqlitePrefStore::allSaved() const { return !pending(); }
 
 void SqlitePrefStore::markDirty(Entry& e) {
   if (!e.dirty) ++dirtyCount_;
@@ -544,7 +500,7 @@ void SqlitePrefStore::put(const std::string& key, const T& value) {
     e.deleted = false;
   }
   markDirty(it->second);
-  save();
+  save(false);
 }
 
 void SqlitePrefStore::setInt(const std::string& key, int value) { put(key, value); }
@@ -558,7 +514,7 @@ void SqlitePrefStore::deleteKey(const std::string& key) {
   if (it == entries_.end() || it->second.deleted) return;
   it->second.deleted = true;
   markDirty(it->second);
-  save();
+  save(false);
 }
 
 void SqlitePrefStore::deleteAll() {
@@ -566,51 +522,64 @@ void SqlitePrefStore::deleteAll() {
   entries_.clear();
   dirtyCount_ = 0;
   wipeAll_ = true;
-  save();
+  save(false);
 }
 
 void SqlitePrefStore::flush() {
-  if (pending()) {
-    save();
-  } else if (backupFailing_) {
-    refreshBackup();
+  switch (mode_) {
+    case Mode::InUse:
+      return;
+    case Mode::Detached:
+      attach();
+      return;
+    case Mode::Saving:
+    case Mode::Refused:
+      if (pending()) {
+        save(true);
+      } else if (backupFailing_ || backupNeedsReplace_) {
+        refreshBackup();
+      }
+      return;
   }
 }
 
 // The pending rows inside an open transaction.
-bool SqlitePrefStore::writeRows(std::string& error) {
-  int rc = SQLITE_OK;
+bool SqlitePrefStore::writeRows(std::string& error, int& rc) {
+  rc = SQLITE_OK;
   if (wipeAll_) rc = runOnce(eraseAll_.get());
   for (auto it = entries_.begin(); rc == SQLITE_OK && it != entries_.end(); ++it) {
     const std::string& key = it->first;
     const Entry& e = it->second;
     if (!e.dirty) continue;
-    sqlite3_stmt* st = e.deleted ? erase_.get() : upsert_.get();
-    rc = sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (rc == SQLITE_OK && !e.deleted) rc = bindValue(st, e.value);
-    if (rc == SQLITE_OK) rc = runOnce(st);
+    if (e.deleted) {
+      rc = sqlite3_bind_text(erase_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      if (rc == SQLITE_OK) rc = runOnce(erase_.get());
+    } else {
+      rc = prefs::bindRow(upsert_.get(), key, e.value);
+      if (rc == SQLITE_OK) rc = runOnce(upsert_.get());
+    }
   }
-  if (rc != SQLITE_OK) error = describe(rc, db_.get());
+  if (rc != SQLITE_OK) error = prefs::describe(rc, db_.get());
   return rc == SQLITE_OK;
 }
 
 // All pending changes as one transaction; on failure nothing of it is in the file.
-bool SqlitePrefStore::commitPending(std::string& error) {
-  int rc = runOnce(begin_.get());
+bool SqlitePrefStore::commitPending(std::string& error, int& rc) {
+  rc = runOnce(begin_.get());
   if (rc != SQLITE_OK) {
-    error = describe(rc, db_.get());
+    error = prefs::describe(rc, db_.get());
     return false;
   }
-  bool ok = writeRows(error);
+  bool ok = writeRows(error, rc);
   if (ok) {
     rc = runOnce(commit_.get());
     ok = rc == SQLITE_OK;
-    if (!ok) error = describe(rc, db_.get());
+    if (!ok) error = prefs::describe(rc, db_.get());
   }
   // SQLite ends the transaction by itself after some errors; roll back only if it is open.
   if (!ok && sqlite3_get_autocommit(db_.get()) == 0) {
-    rc = runOnce(rollback_.get());
-    if (rc != SQLITE_OK) error += "; rollback failed: " + describe(rc, db_.get());
+    const int rollbackRc = runOnce(rollback_.get());
+    if (rollbackRc != SQLITE_OK) error += "; rollback failed: " + prefs::describe(rollbackRc, db_.get());
   }
   return ok;
 }
@@ -629,48 +598,70 @@ void SqlitePrefStore::clearPending() {
 }
 
 // Commits what is pending, then refreshes the backup. A refused write keeps the change in
-// memory (the game reads it back as usual) and is retried with the next change or flush; the
-// console hears of it when saving stops working and again when it works again.
-void SqlitePrefStore::save() {
+// memory (the game reads it back as usual) and is retried with the next change or flush.
+// A store with no usable file tries to get one (now, or when it last tried a while ago).
+void SqlitePrefStore::save(bool now) {
   if (!pending()) return;
+  switch (mode_) {
+    case Mode::InUse:
+      return;
+    case Mode::Detached:
+      if (now || std::chrono::steady_clock::now() - lastAttach_ >= kReopenEvery) attach();
+      return;
+    case Mode::Saving:
+    case Mode::Refused:
+      break;
+  }
   std::string error;
-  if (!commitPending(error)) {
-    if (!writeFailing_) {
-      log::error("preferences: cannot save to " + file_.string() + " (" + error +
-                 "); keeping changes in memory and retrying with the next change");
+  int rc = SQLITE_OK;
+  if (!commitPending(error, rc)) {
+    if (prefs::meansDamage(rc)) {
+      // The file went bad under us: let the next try rebuild it from the backup and memory.
+      detach();
+      enterTrouble(Mode::Detached, rc, "cannot save to " + file_.string() + ": " + error);
+    } else {
+      enterTrouble(Mode::Refused, rc, "cannot save to " + file_.string() + ": " + error);
     }
-    writeFailing_ = true;
     return;
   }
-  if (writeFailing_) log::info("preferences: saving to " + file_.string() + " works again; all changes are saved");
-  writeFailing_ = false;
   clearPending();
+  leaveTrouble();
   refreshBackup();
 }
 
 // Copies the whole store into the backup file with sqlite3_backup, inside one transaction on
 // the backup: it holds either the previous or the new state, never a mix. The store is a few
-// pages, so a full copy per (rare) write costs about as much as the commit's sync.
+// pages, so a full copy per (rare) write costs about as much as the commit's sync. Only a
+// store file that verifies and holds every change is copied.
 void SqlitePrefStore::refreshBackup() {
+  if (mode_ != Mode::Saving || pending() || !db_) return;
+  if (backupNeedsReplace_) {
+    replaceBackup();
+    return;
+  }
   std::string error;
   if (!backupDb_) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(backupFile_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(backupFile_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     backupDb_.reset(raw);
-    error = rc != SQLITE_OK ? describe(rc, raw) : configure(raw);
-    if (!error.empty()) backupDb_.reset();
+    if (rc == SQLITE_OK) {
+      rc = prefs::configure(raw, error);
+    } else {
+      error = prefs::describe(rc, raw);
+    }
+    if (rc != SQLITE_OK) backupDb_.reset();
   }
   if (backupDb_) {
     sqlite3_backup* copy = sqlite3_backup_init(backupDb_.get(), "main", db_.get(), "main");
     if (copy == nullptr) {
-      error = describe(sqlite3_extended_errcode(backupDb_.get()), backupDb_.get());
+      error = prefs::describe(sqlite3_extended_errcode(backupDb_.get()), backupDb_.get());
     } else {
       const int rc = sqlite3_backup_step(copy, -1);
       const int finishRc = sqlite3_backup_finish(copy);
       if (rc != SQLITE_DONE) {
         error = sqlite3_errstr(rc);
       } else if (finishRc != SQLITE_OK) {
-        error = describe(finishRc, backupDb_.get());
+        error = prefs::describe(finishRc, backupDb_.get());
       }
     }
   }
@@ -686,10 +677,51 @@ void SqlitePrefStore::refreshBackup() {
   backupFailing_ = false;
 }
 
+// A damaged backup is replaced as the store file is: a new one is built and read back before
+// the old one is moved aside.
+void SqlitePrefStore::replaceBackup() {
+  Values now;
+  for (const auto& [key, e] : entries_) now.emplace(key, e.value);
+  const fs::path fresh = prefs::withSuffix(backupFile_, ".new");
+  std::error_code existsEc;
+  const bool exists = fs::exists(fs::symlink_status(backupFile_, existsEc));
+  std::string err;
+  fs::path aside;
+  bool ok = prefs::buildFile(fresh, now, err) == SQLITE_OK;
+  if (ok) {
+    aside = prefs::moveAside(backupFile_, exists, err);
+    ok = !aside.empty();
+    if (!ok) prefs::removeWithCompanions(fresh);
+  }
+  if (ok) {
+    std::error_code ec;
+    fs::rename(fresh, backupFile_, ec);
+    ok = !ec;
+    if (!ok) {
+      err = "cannot rename " + fresh.string() + ": " + ec.message();
+      prefs::removeWithCompanions(fresh);
+    }
+  }
+  if (!ok) {
+    if (!backupFailing_) {
+      log::error("preferences: the backup " + backupFile_.string() + " could not be used (" + backupWhy_ +
+                 ") and cannot be replaced yet (" + err + "); retrying with the next change");
+    }
+    backupFailing_ = true;
+    return;
+  }
+  if (!prefs::syncDirectory(dir_, err)) log::warn("preferences: " + err);
+  log::warn("preferences: the backup " + backupFile_.string() + " could not be used (" + backupWhy_ +
+            "); moved it to " + aside.string() + " and made a new one");
+  backupNeedsReplace_ = false;
+  backupFailing_ = false;
+  backupDb_.reset();  // opened by the next refresh
+}
+
 std::unique_ptr<PrefStore> openPrefStore(const fs::path& dir) {
   if (auto store = SqlitePrefStore::open(dir)) return store;
-  log::warn("preferences: settings are kept in memory only and will not be saved this session");
-  return std::make_unique<MemoryPrefStore>();
+  log::warn("preferences: progress will not be saved: settings are kept in memory only this session");
+  return std::make_unique<MemoryPrefStore>("the save folder cannot be used");
 }
 
 }  // namespace eng

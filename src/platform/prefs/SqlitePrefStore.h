@@ -1,21 +1,35 @@
 // The preference store on an SQLite file, with a backup copy that survives damage to the file.
 //
-// Files in the data directory: prefs.sqlite3 (the store) and prefs.backup.sqlite3 (a copy
-// refreshed after every committed write). A damaged store is moved aside under
-// prefs.sqlite3.corrupt-YYYYMMDD-HHMMSS and rebuilt from the backup.
+// Files in the data directory: prefs.sqlite3 (the store), prefs.backup.sqlite3 (a copy
+// refreshed after every committed write) and prefs.lock (held while a game has the folder).
+// Every row carries a checksum (see SqliteFiles.h).
+//
+// Damage and trouble are told apart:
+// - Damage (a failed integrity check, not a database, no table of ours, rows whose checksum
+//   does not match) means the file must be replaced. A new file is built beside it from the
+//   best copy of each row (the backup's where the file's is bad), read back, and only then is
+//   the damaged file moved aside (to prefs.sqlite3.corrupt-YYYYMMDD-HHMMSS, never deleted) and
+//   the new one renamed into its place. Every move is said on the console.
+// - Trouble (I/O errors, a full disk, read-only files or folder, permissions) leaves every
+//   file where it is. The store reads what it can (read-only if it must), keeps changes in
+//   memory, says once that progress will not be saved and why (saveProblem()), and tries
+//   again at later writes and at flush().
+// - A folder held by another copy of the game is read as it is and never written: that
+//   copy's progress would be overwritten otherwise.
+// The backup is refreshed only from a file whose rows all verify.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "platform/prefs/DataDirLock.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/PrefValue.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/prefs/SqliteFiles.h"
 
 namespace eng {
 
@@ -24,10 +38,8 @@ class SqlitePrefStore final : public PrefStore {
   static constexpr const char* kFileName = "prefs.sqlite3";
   static constexpr const char* kBackupFileName = "prefs.backup.sqlite3";
 
-  // Opens the store in dir, creating the directory and the files as needed. A damaged or
-  // unreadable store file is moved aside and restored from the backup (or started empty
-  // when there is no usable backup), with one console line saying so. Returns nullptr,
-  // after a console line, only when no database can be kept in dir at all.
+  // Opens the store in dir, creating the directory and the files as needed (see the rules
+  // above). Returns nullptr, after a console line, only when dir cannot be a folder at all.
   static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& dir);
 
   SqlitePrefStore(const SqlitePrefStore&) = delete;
@@ -43,22 +55,18 @@ class SqlitePrefStore final : public PrefStore {
   bool hasKey(const std::string& key) override;
   void deleteKey(const std::string& key) override;
   void deleteAll() override;
-  // Retries whatever the disk refused earlier (writes and the backup copy).
+  // Retries at once whatever the disk refused earlier (writes, the file, the backup copy).
   void flush() override;
+  // Every change is committed to the store file (the backup may still lag: backupCurrent()).
+  bool allSaved() const override;
+  const std::string& saveProblem() const override { return problem_; }
 
-  // False while some change lives only in memory because the disk refused it.
-  bool allSaved() const;
+  // The backup holds what the store file holds.
+  bool backupCurrent() const { return !backupFailing_ && !backupNeedsReplace_ && !pending(); }
+  // Another copy of the game holds the folder: this store never writes.
+  bool inUseElsewhere() const { return mode_ == Mode::InUse; }
   const std::filesystem::path& file() const { return file_; }
   const std::filesystem::path& backupFile() const { return backupFile_; }
-
-  struct DbCloser {
-    void operator()(sqlite3* db) const;
-  };
-  struct StmtCloser {
-    void operator()(sqlite3_stmt* st) const;
-  };
-  using Db = std::unique_ptr<sqlite3, DbCloser>;
-  using Stmt = std::unique_ptr<sqlite3_stmt, StmtCloser>;
 
  private:
   // Every key's value is held here; the file is written through, never read back after open.
@@ -67,33 +75,54 @@ class SqlitePrefStore final : public PrefStore {
     bool dirty = false;    // not yet committed to the file
     bool deleted = false;  // a deletion waiting to be committed
   };
+  enum class Mode {
+    Saving,    // writes are committed as they come
+    Refused,   // attached to the file, but its commits fail (full disk); retried at each change
+    Detached,  // no usable file now (trouble at open); the open is retried
+    InUse,     // another copy holds the folder: never written
+  };
 
   explicit SqlitePrefStore(const std::filesystem::path& dir);
-  bool start();
-  bool createFile(const std::unordered_map<std::string, prefs::Value>& values);
-  bool prepareStatements();
+  void startInUse();
+  bool attach();
+  bool replaceFile(const prefs::Loaded& main, const prefs::Values& values, std::filesystem::path& aside);
+  int upgradeInPlace(const prefs::Values& values, std::string& error);
+  bool prepareStatements(std::string& error);
+  void detach();
+  bool noteBackup(const prefs::Loaded& backup);
+  void adopt(const prefs::Values& base, bool committed);
+  void enterTrouble(Mode mode, int rc, const std::string& detail);
+  void leaveTrouble();
   const prefs::Value* find(const std::string& key) const;
   template <class T>
   void put(const std::string& key, const T& value);
   void markDirty(Entry& e);
   bool pending() const { return wipeAll_ || dirtyCount_ > 0; }
-  void save();
-  bool writeRows(std::string& error);
-  bool commitPending(std::string& error);
+  void save(bool now);
+  bool writeRows(std::string& error, int& rc);
+  bool commitPending(std::string& error, int& rc);
   void clearPending();
   void refreshBackup();
+  void replaceBackup();
 
+  std::filesystem::path dir_;
   std::filesystem::path file_;
   std::filesystem::path backupFile_;
+  DataDirLock lock_;
   // The connections outlive the statements prepared on them (members die in reverse order).
-  Db db_;
-  Db backupDb_;
-  Stmt begin_, commit_, rollback_, upsert_, erase_, eraseAll_;
+  prefs::Db db_;
+  prefs::Db backupDb_;
+  prefs::Stmt begin_, commit_, rollback_, upsert_, erase_, eraseAll_;
   std::unordered_map<std::string, Entry> entries_;
   std::size_t dirtyCount_ = 0;
   bool wipeAll_ = false;  // a deleteAll waiting to be committed
-  bool writeFailing_ = false;
+  Mode mode_ = Mode::Detached;
+  bool haveValues_ = false;  // entries_ hold what the files held (as far as they could be read)
+  std::string problem_;
   bool backupFailing_ = false;
+  bool backupNeedsReplace_ = false;  // damaged or missing with leftovers: rebuilt, not copied into
+  std::string backupWhy_;
+  std::chrono::steady_clock::time_point lastAttach_{};
 };
 
 // The SQLite store for dir, or an in-memory store (said on the console) when dir cannot hold
