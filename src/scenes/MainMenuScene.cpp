@@ -26,6 +26,7 @@
 #include "scenes/CarPrefabs.h"
 #include "scenes/Content.h"
 #include "scenes/SoundManagerPrefab.h"
+#include "scenes/UiKit.h"
 
 namespace scenes {
 namespace {
@@ -37,16 +38,13 @@ using eng::Vec4;
 const Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Vec4 kOrange{1.0f, 0.643f, 0.0f, 1.0f};
 const Vec4 kSoft{0.78f, 0.82f, 0.9f, 1.0f};
-const Vec4 kCardTop{0.11f, 0.13f, 0.21f, 0.97f};
-const Vec4 kCardBottom{0.05f, 0.06f, 0.11f, 0.97f};
-const Vec4 kCardEdge{1.0f, 1.0f, 1.0f, 0.16f};
 
-struct Face {
-  Vec4 top, bottom;
-};
+using ui::Face;
+using ui::node;
+using ui::rect;
 const Face kRedFace{{0.95f, 0.27f, 0.2f, 1.0f}, {0.66f, 0.08f, 0.07f, 1.0f}};
-const Face kGreenFace{{0.38f, 0.84f, 0.36f, 1.0f}, {0.17f, 0.56f, 0.2f, 1.0f}};
-const Face kBlueFace{{0.3f, 0.56f, 0.96f, 1.0f}, {0.14f, 0.33f, 0.74f, 1.0f}};
+const Face kGreenFace = ui::GREEN_FACE;
+const Face kBlueFace = ui::BLUE_FACE;
 const Face kGreyFace{{0.36f, 0.39f, 0.47f, 0.95f}, {0.2f, 0.22f, 0.29f, 0.95f}};
 
 // Panel depths: the main page under the backdrop (MUIMain's modal levels 0 and 10), the
@@ -58,33 +56,12 @@ constexpr int DEPTH_DIALOG = 30;
 // The main page's widgets draw above the backdrop at depth 0 and below it at depth 10.
 constexpr int W_MAIN = 4;
 
-eng::GameObject* node(eng::Scene& s, eng::GameObject* parent, const std::string& name, Vec2 pos) {
-  eng::GameObject* o = s.create(name, parent);
-  o->transform().setLocalPosition({pos.x, pos.y, 0.0f});
-  return o;
-}
-
 eng::GameObject* panelNode(eng::Scene& s, eng::GameObject* parent, const std::string& name, Vec2 pos, int depth) {
-  eng::GameObject* o = node(s, parent, name, pos);
-  o->add<eng::Panel>()->depth = depth;
-  return o;
-}
-
-eng::Sprite* rect(eng::Scene& s, eng::GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, Vec4 color,
-                  float radius, int depth) {
-  eng::Sprite* sp = node(s, parent, name, pos)->add<eng::Sprite>();
-  sp->size = size;
-  sp->color = color;
-  sp->cornerRadius = radius;
-  sp->depth = depth;
-  return sp;
+  return &ui::panelAt(s, parent, name, pos, depth)->gameObject();
 }
 
 void card(eng::Scene& s, eng::GameObject* parent, Vec2 pos, Vec2 size, int depth, float radius = 22.0f) {
-  rect(s, parent, "card_edge", pos, size + Vec2(4.0f), kCardEdge, radius + 2.0f, depth);
-  eng::Sprite* fill = rect(s, parent, "card", pos, size, kCardTop, radius, depth + 1);
-  fill->gradient = true;
-  fill->colorBottom = kCardBottom;
+  eng::Sprite* fill = ui::cardAt(s, parent, pos, size, depth, radius, 0.97f);
   fill->raycastTarget = true;  // a card takes the touches meant for what lies beneath it
 }
 
@@ -107,21 +84,8 @@ eng::Label* keyed(eng::Scene& s, eng::GameObject* parent, const std::string& nam
 
 eng::Button* button(eng::Scene& s, eng::GameObject* parent, const std::string& name, const std::string& key, Vec2 pos,
                     Vec2 size, const Face& face, std::function<void()> onClick, int depth, float px = 30.0f) {
-  eng::GameObject* o = node(s, parent, name, pos);
-  rect(s, o, "shadow", {0.0f, -5.0f}, size, {0.0f, 0.0f, 0.0f, 0.45f}, 16.0f, depth);
-  auto* bg = o->add<eng::Sprite>();
-  bg->size = size;
-  bg->color = face.top;
-  bg->gradient = true;
-  bg->colorBottom = face.bottom;
-  bg->cornerRadius = 16.0f;
-  bg->depth = depth + 1;
-  auto* b = o->add<eng::Button>();
-  b->size = size;
-  b->depth = depth + 1;
-  b->raycastTarget = true;
-  if (onClick) b->addOnClick(std::move(onClick));
-  if (!key.empty()) keyed(s, o, "caption", key, {0.0f, 0.0f}, size - Vec2(24.0f, 8.0f), px, depth + 2);
+  eng::Button* b = ui::buttonBody(s, parent, name, pos, size, face, std::move(onClick), depth, 16.0f);
+  if (!key.empty()) keyed(s, &b->gameObject(), "caption", key, {0.0f, 0.0f}, size - Vec2(24.0f, 8.0f), px, depth + 2);
   return b;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widgets.h"
 #include "run/OptionsSliderManager.h"
+#include "scenes/UiKit.h"
 #include "services/SponsoredBreak.h"
 
 namespace scenes {
@@ -32,19 +33,18 @@ const Vec4 kGreen{0.4f, 0.86f, 0.3f, 1.0f};
 const Vec4 kChip{0.02f, 0.03f, 0.06f, 0.55f};
 const Vec4 kCardTop{0.11f, 0.13f, 0.21f, 0.96f};
 const Vec4 kCardBottom{0.05f, 0.06f, 0.11f, 0.96f};
-const Vec4 kCardEdge{1.0f, 1.0f, 1.0f, 0.16f};
 
 // The smallest text of the HUD and the result screen: capitals 18 px tall at 720 lines, about
 // the least that reads at a glance on a phone held at arm's length.
 constexpr float CAPTION_PX = 30.0f;
 
-struct Face {
-  Vec4 top, bottom;
-};
-const Face kGreenFace{{0.38f, 0.84f, 0.36f, 1.0f}, {0.17f, 0.56f, 0.2f, 1.0f}};
-const Face kBlueFace{{0.3f, 0.56f, 0.96f, 1.0f}, {0.14f, 0.33f, 0.74f, 1.0f}};
-const Face kGreyFace{{0.42f, 0.45f, 0.53f, 1.0f}, {0.24f, 0.26f, 0.33f, 1.0f}};
-const Face kOrangeFace{{1.0f, 0.72f, 0.12f, 1.0f}, {0.9f, 0.42f, 0.04f, 1.0f}};
+using ui::Face;
+using ui::node;
+using ui::rect;
+const Face kGreenFace = ui::GREEN_FACE;
+const Face kBlueFace = ui::BLUE_FACE;
+const Face kGreyFace = ui::GREY_FACE;
+const Face kOrangeFace = ui::ORANGE_FACE;
 
 // Panel depths: the HUD under the fader, the pages over it, the dialogs on top.
 constexpr int DEPTH_HUD = 0;
@@ -56,71 +56,26 @@ constexpr int DEPTH_HELPER = 45;
 constexpr int DEPTH_DIALOG = 60;
 constexpr int DEPTH_BREAK = 90;
 
-eng::GameObject* node(eng::Scene& s, eng::GameObject* parent, const std::string& name, Vec2 pos) {
-  eng::GameObject* o = s.create(name, parent);
-  o->transform().setLocalPosition({pos.x, pos.y, 0.0f});
-  return o;
-}
-
 // An object whose subtree draws at its own depth.
 eng::GameObject* panelNode(eng::Scene& s, eng::GameObject* parent, const std::string& name, Vec2 pos, int depth) {
-  eng::GameObject* o = node(s, parent, name, pos);
-  o->add<eng::Panel>()->depth = depth;
-  return o;
-}
-
-eng::Sprite* rect(eng::Scene& s, eng::GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, Vec4 color,
-                  float radius, int depth) {
-  eng::Sprite* sp = node(s, parent, name, pos)->add<eng::Sprite>();
-  sp->size = size;
-  sp->color = color;
-  sp->cornerRadius = radius;
-  sp->depth = depth;
-  return sp;
+  return &ui::panelAt(s, parent, name, pos, depth)->gameObject();
 }
 
 // A rounded card: a faint light edge around a dark vertical gradient.
 void card(eng::Scene& s, eng::GameObject* parent, Vec2 pos, Vec2 size, int depth, float radius = 22.0f) {
-  rect(s, parent, "card_edge", pos, size + Vec2(4.0f), kCardEdge, radius + 2.0f, depth);
-  eng::Sprite* fill = rect(s, parent, "card", pos, size, kCardTop, radius, depth + 1);
-  fill->gradient = true;
-  fill->colorBottom = kCardBottom;
+  ui::cardAt(s, parent, pos, size, depth, radius, 0.96f);
 }
 
 eng::Label* text(eng::Scene& s, eng::GameObject* parent, const std::string& name, const std::string& markup, Vec2 pos,
                  float px, int depth, Vec4 color = kWhite, eng::TextAlign align = eng::TextAlign::Center) {
-  eng::Label* l = node(s, parent, name, pos)->add<eng::Label>();
-  l->setText(markup);
-  l->size = {0.0f, 0.0f};
-  l->fontSize = px;
-  l->depth = depth;
-  l->color = color;
-  l->align = align;
-  if (align == eng::TextAlign::Left) l->pivot = {0.0f, 0.5f};
-  if (align == eng::TextAlign::Right) l->pivot = {1.0f, 0.5f};
-  l->effect = eng::TextEffect::Outline;
-  l->effectColor = {0.0f, 0.0f, 0.0f, 0.8f};
-  return l;
+  return ui::outlinedText(s, parent, name, markup, pos, px, depth, color, align);
 }
 
 // A gradient button with a drop shadow and a caption; `onClick` runs on release over it.
 eng::Button* button(eng::Scene& s, eng::GameObject* parent, const std::string& name, const std::string& caption,
                     Vec2 pos, Vec2 size, const Face& face, std::function<void()> onClick, int depth, float px = 30.0f) {
-  eng::GameObject* o = node(s, parent, name, pos);
-  rect(s, o, "shadow", {0.0f, -5.0f}, size, {0.0f, 0.0f, 0.0f, 0.45f}, 18.0f, depth);
-  auto* bg = o->add<eng::Sprite>();
-  bg->size = size;
-  bg->color = face.top;
-  bg->gradient = true;
-  bg->colorBottom = face.bottom;
-  bg->cornerRadius = 18.0f;
-  bg->depth = depth + 1;
-  auto* b = o->add<eng::Button>();
-  b->size = size;
-  b->depth = depth + 1;
-  b->raycastTarget = true;
-  if (onClick) b->addOnClick(std::move(onClick));
-  if (!caption.empty()) text(s, o, "caption", caption, {0.0f, 0.0f}, px, depth + 2);
+  eng::Button* b = ui::buttonBody(s, parent, name, pos, size, face, std::move(onClick), depth, 18.0f);
+  if (!caption.empty()) text(s, &b->gameObject(), "caption", caption, {0.0f, 0.0f}, px, depth + 2);
   return b;
 }
 
