@@ -21,21 +21,13 @@
 #include "platform/core/Input.h"
 #include "platform/core/Random.h"
 #include "platform/render/Components.h"
+#include "../support/feed_input.h"
 
 namespace car_rig {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// Input fed at the start of the next frame (the engine clears key edges every frame).
-class FeedInput : public eng::InputSource {
- public:
-  std::vector<std::function<void()>> next;
-  void poll() override {
-    auto todo = std::move(next);
-    next.clear();
-    for (auto& f : todo) f();
-  }
-};
+using test_support::FeedInput;
 
 class FakeHud : public eng::Component, public RunHudLink {
  public:

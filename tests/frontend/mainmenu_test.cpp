@@ -27,6 +27,7 @@
 #include "run/OptionsSliderManager.h"
 #include "scenes/CarPrefabs.h"
 #include "scenes/Content.h"
+#include "../support/feed_input.h"
 
 namespace {
 
@@ -68,15 +69,7 @@ class FakeXpr : public CrossPromoLink {
   void RefreshBanners(int, int, bool) override { ++refreshes; }
 };
 
-class FeedInput : public eng::InputSource {
- public:
-  std::vector<std::function<void()>> next;
-  void poll() override {
-    auto todo = std::move(next);
-    next.clear();
-    for (auto& f : todo) f();
-  }
-};
+using test_support::FeedInput;
 
 class MainMenuTest : public ::testing::Test {
  protected:

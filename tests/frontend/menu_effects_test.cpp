@@ -19,20 +19,13 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widgets.h"
+#include "../support/feed_input.h"
 
 namespace {
 
 constexpr double kStep = 0.02;
 
-class FeedInput : public eng::InputSource {
- public:
-  std::vector<std::function<void()>> next;
-  void poll() override {
-    auto todo = std::move(next);
-    next.clear();
-    for (auto& f : todo) f();
-  }
-};
+using test_support::FeedInput;
 
 class EffectsTest : public ::testing::Test {
  protected:

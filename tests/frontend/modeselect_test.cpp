@@ -19,21 +19,13 @@
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/Content.h"
+#include "../support/feed_input.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// Input applied at the start of the next frame.
-class FeedInput : public eng::InputSource {
- public:
-  std::vector<std::function<void()>> next;
-  void poll() override {
-    auto todo = std::move(next);
-    next.clear();
-    for (auto& f : todo) f();
-  }
-};
+using test_support::FeedInput;
 
 // The garage's car as the garage leaves it before mode select opens.
 constexpr float kCarSpeed = 61.0f, kCarAcc = 62.0f, kCarHandling = 63.0f, kCarBraking = 64.0f;

@@ -13,18 +13,11 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widgets.h"
+#include "../support/feed_input.h"
 
 namespace {
 
-class KeyFeed : public eng::InputSource {
- public:
-  std::vector<std::function<void()>> next;
-  void poll() override {
-    auto todo = std::move(next);
-    next.clear();
-    for (auto& f : todo) f();
-  }
-};
+using KeyFeed = test_support::FeedInput;
 
 class UiFocusTest : public ::testing::Test {
  protected:

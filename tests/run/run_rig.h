@@ -29,6 +29,7 @@
 #include "platform/ui/Widgets.h"
 #include "run/MUIGame.h"
 #include "traffic/RandomCarSpawner.h"
+#include "../support/feed_input.h"
 
 namespace run_rig {
 
@@ -65,16 +66,7 @@ class CountingStore : public eng::PrefStore {
   eng::MemoryPrefStore mem;
 };
 
-// Input applied at the start of the next frame.
-class FeedInput : public eng::InputSource {
- public:
-  std::vector<std::function<void()>> next;
-  void poll() override {
-    auto todo = std::move(next);
-    next.clear();
-    for (auto& f : todo) f();
-  }
-};
+using test_support::FeedInput;
 
 // A rewarded-video service that is ready when told and records what it is asked.
 class FakeVideo : public RewardedVideoService {
