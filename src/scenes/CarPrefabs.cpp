@@ -30,15 +30,9 @@ using eng::GameObject;
 using eng::Vec3;
 using eng::Vec4;
 
-const Vec4 STOP_GLOW{1.0f, 0.12f, 0.08f, 1.0f};
 const Vec4 TAIL_GLOW{1.0f, 0.1f, 0.06f, 1.0f};
 const Vec4 SIREN_RED_GLOW{1.0f, 0.15f, 0.1f, 1.0f};
 const Vec4 SIREN_BLUE_GLOW{0.25f, 0.4f, 1.0f, 1.0f};
-const Vec3 HEADLIGHT{1.0f, 0.93f, 0.8f};
-// The sun stands to the right of the road, as it does for the traffic.
-constexpr float SHADOW_OFFSET_X = -0.9f;
-// Height of everything lying on the road, clear of the lane paint.
-constexpr float ON_ROAD = 0.2f;
 
 void buildSirens(eng::Scene& s, CarRig& rig) {
   const CarGeometry& g = *rig.geometry;

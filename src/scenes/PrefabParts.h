@@ -11,6 +11,14 @@
 
 namespace scenes::parts {
 
+// What every car prefab shares: the lit brake lamp's glow, the headlights' colour, where the
+// shadow falls (the sun stands to the right of the road) and how high things lying on the
+// road sit (clear of the lane paint).
+inline const eng::Vec4 STOP_GLOW{1.0f, 0.12f, 0.08f, 1.0f};
+inline const eng::Vec3 HEADLIGHT{1.0f, 0.93f, 0.8f};
+inline constexpr float SHADOW_OFFSET_X = -0.9f;
+inline constexpr float ON_ROAD = 0.2f;
+
 // A child of `parent` (the scene root for nullptr) at local position `pos`.
 inline eng::GameObject* child(eng::Scene& s, eng::GameObject* parent, const std::string& name, eng::Vec3 pos) {
   eng::GameObject* o = s.create(name, parent);

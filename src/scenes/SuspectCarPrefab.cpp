@@ -30,11 +30,7 @@ using eng::GameObject;
 using eng::Vec3;
 using eng::Vec4;
 
-const Vec4 STOP_GLOW{1.0f, 0.12f, 0.08f, 1.0f};
 const Vec4 TAIL_MIRROR{1.0f, 0.16f, 0.1f, 1.0f};
-const Vec3 HEADLIGHT{1.0f, 0.93f, 0.8f};
-constexpr float SHADOW_OFFSET_X = -0.9f;  // the sun stands to the right of the road
-constexpr float ON_ROAD = 0.2f;           // clear of the lane paint
 // Trigger volumes: as tall as a car, the sides between the tail and nose blocks.
 constexpr float TRIGGER_Y = 4.5f;
 constexpr float TRIGGER_H = 8.0f;
