@@ -81,8 +81,11 @@ void CarMover::findOpponentParts() {
   if (eng::GameObject* right = gameObject().findDeep("stop_right_opponent"))
     setActive(right->findDeep("right_flare_mirror"), false);
   if (leftStop) setActive(leftStop->findDeep("left_flare_mirror"), false);
-  setActive(gameObject().findChild("left_flare_mirror"), false);
-  setActive(gameObject().findChild("right_flare_mirror"), false);
+  // The car's own tail-lamp reflections (one per lamp).
+  for (eng::Transform* c : transform().children()) {
+    const std::string& name = c->gameObject().name();
+    if (name == "left_flare_mirror" || name == "right_flare_mirror") c->gameObject().setActive(false);
+  }
 }
 
 void CarMover::startOpponent() {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "assets/cars/SuspectDesigns.h"
 #include "audio/SoundManager.h"
@@ -53,6 +55,22 @@ TEST_P(PoliceChase, TheFirstSuspectStartsAheadAndFleesDownItsLanes) {
   eng::GameObject* spot = GameStateManager.activeAICar.get()->findDeep("Spotlight_opponent");
   ASSERT_NE(spot, nullptr);
   EXPECT_EQ(spot->activeSelf(), dark);
+
+  // The tail lamps' wet-road reflections only in the rain at high quality (the runs here are
+  // at LOW): every one of them off.
+  int mirrors = 0;
+  std::vector<eng::Transform*> stack{&GameStateManager.activeAICar.get()->transform()};
+  while (!stack.empty()) {
+    eng::Transform* t = stack.back();
+    stack.pop_back();
+    for (eng::Transform* c : t->children()) stack.push_back(c);
+    const std::string& name = t->gameObject().name();
+    if (name == "left_flare_mirror" || name == "right_flare_mirror") {
+      ++mirrors;
+      EXPECT_FALSE(t->gameObject().activeSelf()) << name;
+    }
+  }
+  EXPECT_GE(mirrors, 4);
 
   eng::GameObject* player = eng::GameObject::findWithTag("vcontroller");
   ASSERT_NE(player, nullptr);
