@@ -13,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
+#include "platform/ui/Localization.h"
 #include "platform/ui/Widgets.h"
 #include "traffic/RandomCarSpawner.h"
 
@@ -44,9 +45,16 @@ std::string fixed(float value, int decimals) {
   return buf;
 }
 
-std::string seconds(float value) { return fixed(value, 1) + " s"; }
+std::string filled(const char* key, const std::string& value) {
+  std::string s = eng::Localization::get().text(key);
+  for (size_t at = s.find("%1"); at != std::string::npos; at = s.find("%1", at + value.size()))
+    s.replace(at, 2, value);
+  return s;
+}
 
-const char* coinWord(long long count) { return count == 1 ? "COIN" : "COINS"; }
+std::string seconds(float value) { return filled("label_run_seconds", fixed(value, 1)); }
+
+std::string coinWord(long long count) { return eng::Localization::get().text(count == 1 ? "label_coin" : "label_coins"); }
 
 }  // namespace runtext
 
@@ -294,7 +302,7 @@ void MUIGame::playWow(float posX, float carSpeed) {
   if (curTopSpeedTimer > 0.0f) {
     comboTimer = COMBO_TIME;
     ++curOverTakeCombos;
-    setText(combo_text, std::to_string(curOverTakeCombos) + "X");
+    setText(combo_text, runtext::filled("label_hud_combo_count", std::to_string(curOverTakeCombos)));
     if (curOverTakeCombos > 1 && !comboIndicatorActive && restsAt(combo_panel, comboHiddenX())) showComboPanel();
     if (curOverTakeCombos <= 7) {
       points = curOverTakeCombos * 100;

@@ -87,10 +87,12 @@ std::string groupThousands(long long value);
 std::string wholeOrEmpty(float value);
 // Fixed decimals, as "f1" and "f2" print.
 std::string fixed(float value, int decimals);
-// A time in seconds with one decimal and its unit: "4.9 s".
+// The localization key's text in the current language with "%1" replaced by `value`.
+std::string filled(const char* key, const std::string& value);
+// A time in seconds with one decimal and the language's unit: "4.9 s".
 std::string seconds(float value);
-// The English word for a number of coins: "COIN" for one, "COINS" otherwise.
-const char* coinWord(long long count);
+// The language's word for a number of coins: "COIN" for one, "COINS" otherwise.
+std::string coinWord(long long count);
 }  // namespace runtext
 
 // Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).

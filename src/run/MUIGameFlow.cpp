@@ -16,6 +16,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
+#include "platform/ui/Localization.h"
 #include "platform/ui/Widgets.h"
 #include "run/MUIGame.h"
 #include "run/OptionsSliderManager.h"
@@ -24,6 +25,9 @@
 
 
 namespace {
+
+// A localization key's text in the current language.
+std::string word(const char* key) { return eng::Localization::get().text(key); }
 
 // Panels are laid out where they show and parked off screen by these offsets.
 constexpr float DIALOG_OFFSET = 740.0f;
@@ -190,7 +194,7 @@ eng::Routine MUIGame::countdown() {
   co_await eng::seconds(0.5);
   setCountdown("1");
   co_await eng::seconds(0.5);
-  setCountdown("GO!");
+  setCountdown(eng::Localization::get().text("label_go").c_str());
   countingIn_ = false;
   GameStateManager.gameState = GameState::RUNNING;
   setActive(hudPanel, true);
@@ -279,12 +283,12 @@ void MUIGame::showSteeringPanels(ControllerMode controllerMode, AccelerationMode
     setActive(p, false);
   switch (controllerMode) {
     case ControllerMode::ANALOG:
-      setText(label_steering_type, "ANALOG");
+      setText(label_steering_type, word("label_analog"));
       setActive(analogSteerPanel, true);
       if (manual) setActive(touchGasBrakePanel, true);
       break;
     case ControllerMode::TOUCH:
-      setText(label_steering_type, "TOUCH");
+      setText(label_steering_type, word("label_touch"));
       if (manual) {
         setActive(touchSteerPanel, true);
         setActive(touchGasBrakePanel, true);
@@ -293,16 +297,16 @@ void MUIGame::showSteeringPanels(ControllerMode controllerMode, AccelerationMode
       }
       break;
     case ControllerMode::TILT:
-      setText(label_steering_type, "TILT");
+      setText(label_steering_type, word("label_tilt"));
       if (manual) setActive(tiltSteerPanel, true);  // the screen halves are the pedals
       break;
   }
   if (manual) {
-    setText(label_acceleration_type, "MANUAL");
+    setText(label_acceleration_type, word("label_manual"));
     setActive(button_brakeForAuto, false);
     setActive(button_brakeForAuto_Helper, false);
   } else {
-    setText(label_acceleration_type, "AUTO");
+    setText(label_acceleration_type, word("label_auto"));
     setActive(tiltSteerPanel, false);
     setActive(button_brakeForAuto, true);
     setActive(button_brakeForAuto_Helper, controllerMode == ControllerMode::ANALOG);
@@ -562,7 +566,7 @@ eng::Routine MUIGame::resumeCountdown() {
   co_await eng::realSeconds(0.5);
   setCountdown("1");
   co_await eng::realSeconds(0.5);
-  setCountdown("GO!");
+  setCountdown(eng::Localization::get().text("label_go").c_str());
   pauseWithAdmob();
   // A start held behind the pause page begins here.
   const bool starts = std::exchange(startHeld_, false);
@@ -687,8 +691,8 @@ void MUIGame::ShowXPRAndWatchVideo() {
     slideX(gameover_xpr, DIALOG_OFFSET, 0.2f, true);
   }
   if (b) {
-    setText(gameover_watch_video_label, totalMoney > 3000 ? "WATCH A VIDEO\nTO EARN\n[E6FF00FF]3,000 COINS[-]"
-                                                          : "WATCH A VIDEO\nTO EARN\n[E6FF00FF]DOUBLE COINS[-]");
+    setText(gameover_watch_video_label, totalMoney > 3000 ? runtext::filled("label_run_watch_coins", runtext::groupThousands(3000))
+                                                          : word("label_run_watch_double"));
     setActive(gameover_watch_video, true);
     slideX(gameover_watch_video, -DIALOG_OFFSET, 0.2f, true);
   }
@@ -714,10 +718,13 @@ void MUIGame::displayRewardDialog(bool won) {
   setFaderDepth(FADER_DEPTH_OVER_RESULTS);
   if (won) {
     setText(label_reward_info,
-            "CONGRATULATIONS!  YOU HAVE WON [E6FF00FF]" + std::to_string(reward_watch) + "[-] " +
-                runtext::coinWord(reward_watch));
+            [this] {
+              std::string t = runtext::filled("label_run_reward_won", std::to_string(reward_watch));
+              const size_t at = t.find("%2");
+              return at == std::string::npos ? t : t.replace(at, 2, runtext::coinWord(reward_watch));
+            }());
   } else {
-    setText(label_reward_info, "YOU NEED TO WATCH THE WHOLE VIDEO FOR REWARD");
+    setText(label_reward_info, word("label_vungle_no_reward"));
   }
   setActive(panel_reward_info, true);
 }

@@ -71,11 +71,26 @@ eng::Label* text(eng::Scene& s, eng::GameObject* parent, const std::string& name
   return ui::outlinedText(s, parent, name, markup, pos, px, depth, color, align);
 }
 
-// A gradient button with a drop shadow and a caption; `onClick` runs on release over it.
+// A label showing a localization key, bounded by a box of `box` virtual pixels at `pos`: the
+// box only bounds the text (the fit test checks every language against it); the layout is
+// that of text().
+eng::Label* keyed(eng::Scene& s, eng::GameObject* parent, const std::string& name, const std::string& key, Vec2 pos,
+                  Vec2 box, float px, int depth, Vec4 color = kWhite, eng::TextAlign align = eng::TextAlign::Center) {
+  eng::Label* l = text(s, parent, name, "", pos, px, depth, color, align);
+  l->size = box;
+  l->setKey(key);
+  return l;
+}
+
+// The box of a one-line caption `width` wide.
+Vec2 line(float width, float px) { return {width, px * 1.5f}; }
+
+// A gradient button with a drop shadow and a keyed caption; `onClick` runs on release over it.
 eng::Button* button(eng::Scene& s, eng::GameObject* parent, const std::string& name, const std::string& caption,
                     Vec2 pos, Vec2 size, const Face& face, std::function<void()> onClick, int depth, float px = 30.0f) {
   eng::Button* b = ui::buttonBody(s, parent, name, pos, size, face, std::move(onClick), depth, 18.0f);
-  if (!caption.empty()) text(s, &b->gameObject(), "caption", caption, {0.0f, 0.0f}, px, depth + 2);
+  if (!caption.empty())
+    keyed(s, &b->gameObject(), "caption", caption, {0.0f, 0.0f}, size - Vec2(24.0f, 8.0f), px, depth + 2);
   return b;
 }
 
@@ -142,7 +157,8 @@ eng::GameObject* bonusPanel(eng::Scene& s, eng::GameObject* parent, const std::s
   const float accentX = side * (BONUS_PANEL_WIDTH * 0.5f - 7.0f);
   rect(s, o, "accent", {accentX, 0.0f}, {8.0f, 66.0f}, accent, 4.0f, 3);
   // The texts centre on what the accent leaves free.
-  text(s, o, "caption", caption, {-side * 5.0f, 20.0f}, CAPTION_PX, 4, kCaption);
+  keyed(s, o, "caption", caption, {-side * 5.0f, 20.0f}, line(BONUS_PANEL_WIDTH - 22.0f, CAPTION_PX), CAPTION_PX, 4,
+        kCaption);
   *value = text(s, o, "value", "", {-side * 5.0f, -16.0f}, 36.0f, 4, accent);
   return o;
 }
@@ -173,7 +189,7 @@ void buildSteering(eng::Scene& s, eng::GameObject* hud, MUIGame* mui) {
     using T = typename decltype(tag)::type;
     auto* b = padButton<T>(s, panel, name, pos, size, color, Anchor::Right, mui);
     icon(s, &b->gameObject(), eng::SpriteShape::Chevron, dir, {0.0f, 22.0f}, {56.0f, 56.0f}, arrow, 3);
-    text(s, &b->gameObject(), "caption", caption, {0.0f, -40.0f}, CAPTION_PX, 4);
+    keyed(s, &b->gameObject(), "caption", caption, {0.0f, -40.0f}, line(size.x - 16.0f, CAPTION_PX), CAPTION_PX, 4);
     return &b->gameObject();
   };
   struct GasTag {
@@ -183,9 +199,9 @@ void buildSteering(eng::Scene& s, eng::GameObject* hud, MUIGame* mui) {
     using type = ButtonBrake;
   };
   mui->touchGasBrakePanel = node(s, hud, "touchGasBrakePanel", {0.0f, 0.0f});
-  pedal(mui->touchGasBrakePanel, BrakeTag{}, "button_brake", {360.0f, bottom}, {170.0f, 170.0f}, brakePad, "BRAKE",
+  pedal(mui->touchGasBrakePanel, BrakeTag{}, "button_brake", {360.0f, bottom}, {170.0f, 170.0f}, brakePad, "label_hud_brake",
         eng::Direction::Down);
-  pedal(mui->touchGasBrakePanel, GasTag{}, "button_gas", {545.0f, bottom + 10.0f}, {170.0f, 190.0f}, gasPad, "GAS",
+  pedal(mui->touchGasBrakePanel, GasTag{}, "button_gas", {545.0f, bottom + 10.0f}, {170.0f, 190.0f}, gasPad, "label_hud_gas",
         eng::Direction::Up);
 
   // With automatic gas only the brake is a button; in the stick mode the whole lower right
@@ -202,7 +218,7 @@ void buildSteering(eng::Scene& s, eng::GameObject* hud, MUIGame* mui) {
     mui->button_brakeForAuto_Helper = helper;
   }
   mui->button_brakeForAuto = pedal(hud, BrakeTag{}, "button_brakeForAuto", {545.0f, bottom}, {180.0f, 180.0f},
-                                   brakePad, "BRAKE", eng::Direction::Down);
+                                   brakePad, "label_hud_brake", eng::Direction::Down);
 
   // Tilt with manual gas: the lower screen halves are the pedals; these only mark them.
   {
@@ -217,10 +233,10 @@ void buildSteering(eng::Scene& s, eng::GameObject* hud, MUIGame* mui) {
       bg->depth = 1;
       bg->anchor = anchor;
       icon(s, z, eng::SpriteShape::Chevron, dir, {0.0f, 22.0f}, {50.0f, 50.0f}, {1, 1, 1, 0.75f}, 2);
-      text(s, z, "caption", caption, {0.0f, -32.0f}, CAPTION_PX, 3, {1, 1, 1, 0.85f});
+      keyed(s, z, "caption", caption, {0.0f, -32.0f}, line(240.0f, CAPTION_PX), CAPTION_PX, 3, {1, 1, 1, 0.85f});
     };
-    zone("tilt_brake_zone", -480.0f, Anchor::Left, {0.5f, 0.08f, 0.08f, 0.28f}, "HOLD TO BRAKE", eng::Direction::Down);
-    zone("tilt_gas_zone", 480.0f, Anchor::Right, {0.08f, 0.42f, 0.12f, 0.28f}, "HOLD FOR GAS", eng::Direction::Up);
+    zone("tilt_brake_zone", -480.0f, Anchor::Left, {0.5f, 0.08f, 0.08f, 0.28f}, "label_hud_hold_brake", eng::Direction::Down);
+    zone("tilt_gas_zone", 480.0f, Anchor::Right, {0.08f, 0.42f, 0.12f, 0.28f}, "label_hud_hold_gas", eng::Direction::Up);
     mui->tiltSteerPanel = tilt;
   }
 
@@ -259,7 +275,8 @@ void buildHud(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     bg->color = kChip;
     bg->cornerRadius = 18.0f;
     bg->anchor = Anchor::TopLeft;
-    text(s, chip, "caption", "SCORE", {-112.0f, 26.0f}, CAPTION_PX, 2, kCaption, eng::TextAlign::Left);
+    keyed(s, chip, "caption", "label_hud_score", {-112.0f, 26.0f}, line(236.0f, CAPTION_PX), CAPTION_PX, 2, kCaption,
+          eng::TextAlign::Left);
     mui->scoreText = text(s, chip, "scoreText", "0", {-112.0f, -15.0f}, 44.0f, 2, kWhite, eng::TextAlign::Left);
   }
   // Distance, top centre.
@@ -269,9 +286,9 @@ void buildHud(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     bg->size = {260.0f, 100.0f};
     bg->color = kChip;
     bg->cornerRadius = 18.0f;
-    text(s, chip, "caption", "DISTANCE", {0.0f, 26.0f}, CAPTION_PX, 2, kCaption);
+    keyed(s, chip, "caption", "label_hud_distance", {0.0f, 26.0f}, line(244.0f, CAPTION_PX), CAPTION_PX, 2, kCaption);
     mui->distanceText = text(s, chip, "distanceText", "0.00", {-22.0f, -15.0f}, 40.0f, 2);
-    text(s, chip, "unit", "KM", {86.0f, -17.0f}, CAPTION_PX, 2, kCaption);
+    keyed(s, chip, "unit", "label_hud_km", {86.0f, -17.0f}, line(70.0f, CAPTION_PX), CAPTION_PX, 2, kCaption);
   }
   // Speed, bottom centre under the car.
   {
@@ -281,7 +298,7 @@ void buildHud(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     bg->color = kChip;
     bg->cornerRadius = 26.0f;
     mui->speedText = text(s, chip, "speedText", "", {0.0f, 14.0f}, 60.0f, 2);
-    text(s, chip, "unit", "KM/H", {0.0f, -37.0f}, CAPTION_PX, 2, kCaption);
+    keyed(s, chip, "unit", "label_hud_kmh", {0.0f, -37.0f}, line(184.0f, CAPTION_PX), CAPTION_PX, 2, kCaption);
   }
   // Pause, top right.
   {
@@ -303,14 +320,15 @@ void buildHud(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
   {
     auto* flash = padButton<ButtonBlink>(s, hud, "button_blink", {572.0f, 178.0f}, {120.0f, 84.0f},
                                          {0.05f, 0.06f, 0.1f, 0.5f}, Anchor::Right, mui);
-    text(s, &flash->gameObject(), "caption", "FLASH", {0.0f, 0.0f}, CAPTION_PX, 3);
+    keyed(s, &flash->gameObject(), "caption", "label_hud_flash", {0.0f, 0.0f}, line(112.0f, CAPTION_PX), CAPTION_PX,
+          3);
   }
 
-  mui->combo_panel = bonusPanel(s, hud, "combo_panel", {-BONUS_PANEL_X, 165.0f}, "COMBO", kOrange, Anchor::Left,
+  mui->combo_panel = bonusPanel(s, hud, "combo_panel", {-BONUS_PANEL_X, 165.0f}, "label_hud_combo", kOrange, Anchor::Left,
                                 &mui->combo_text);
-  mui->opposite_panel = bonusPanel(s, hud, "opposite_panel", {-BONUS_PANEL_X, 72.0f}, "OPPOSITE LANE", kGreen,
+  mui->opposite_panel = bonusPanel(s, hud, "opposite_panel", {-BONUS_PANEL_X, 72.0f}, "label_hud_opposite", kGreen,
                                    Anchor::Left, &mui->opposite_text);
-  mui->high_speed_panel = bonusPanel(s, hud, "high_speed_panel", {BONUS_PANEL_X, 72.0f}, "TOP SPEED", kMoney,
+  mui->high_speed_panel = bonusPanel(s, hud, "high_speed_panel", {BONUS_PANEL_X, 72.0f}, "label_hud_top_speed", kMoney,
                                      Anchor::Right, &mui->high_speed_text);
 
   // Close-overtake labels rise from just above the car.
@@ -331,37 +349,38 @@ void buildPause(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
   // Laid out where it shows beside the cross-promotion; alone it stops 140 lower, centred.
   eng::GameObject* buttons = panelNode(s, root, "buttonsPanel", {0.0f, 140.0f}, DEPTH_PAGE);
   card(s, buttons, {0.0f, 0.0f}, {640.0f, 410.0f}, 0);
-  text(s, buttons, "title", "PAUSED", {0.0f, 150.0f}, 52.0f, 3);
+  keyed(s, buttons, "title", "label_pause_title", {0.0f, 150.0f}, line(600.0f, 52.0f), 52.0f, 3);
   rect(s, buttons, "rule", {0.0f, 112.0f}, {420.0f, 3.0f}, {1.0f, 0.643f, 0.0f, 0.8f}, 1.5f, 3);
-  button(s, buttons, "button_resume", "RESUME", {0.0f, 45.0f}, {460.0f, 88.0f}, kGreenFace,
+  button(s, buttons, "button_resume", "label_pause_resume", {0.0f, 45.0f}, {460.0f, 88.0f}, kGreenFace,
          [mui] { mui->PressedPause(); }, 3, 34.0f);
-  button(s, buttons, "button_options", "OPTIONS", {-120.0f, -60.0f}, {220.0f, 80.0f}, kBlueFace,
+  button(s, buttons, "button_options", "label_pause_options", {-120.0f, -60.0f}, {220.0f, 80.0f}, kBlueFace,
          [mui] { mui->PressedOptions_WithAds(); }, 3);
-  button(s, buttons, "button_restart", "RESTART", {120.0f, -60.0f}, {220.0f, 80.0f}, kBlueFace,
+  button(s, buttons, "button_restart", "label_pause_restart", {120.0f, -60.0f}, {220.0f, 80.0f}, kBlueFace,
          [mui] { mui->PressedRestart_WithAds(); }, 3);
-  button(s, buttons, "button_garage", "GARAGE", {-120.0f, -155.0f}, {220.0f, 80.0f}, kGreyFace,
+  button(s, buttons, "button_garage", "label_pause_garage", {-120.0f, -155.0f}, {220.0f, 80.0f}, kGreyFace,
          [mui] { mui->PressedGarage_WithAds(); }, 3);
-  button(s, buttons, "button_main_menu", "MAIN MENU", {120.0f, -155.0f}, {220.0f, 80.0f}, kGreyFace,
+  button(s, buttons, "button_main_menu", "label_pause_main_menu", {120.0f, -155.0f}, {220.0f, 80.0f}, kGreyFace,
          [mui] { mui->PressedMainMenu_WithAds(); }, 3);
   mui->buttonsPanel = buttons;
 
   // The cross-promotion's place under the pause buttons; its adverts fill it.
   eng::GameObject* more = panelNode(s, root, "moreGamesPanel", {0.0f, -240.0f}, DEPTH_PAGE);
   card(s, more, {0.0f, 0.0f}, {640.0f, 200.0f}, 0);
-  text(s, more, "title", "MORE GAMES", {0.0f, 72.0f}, 26.0f, 3, kCaption);
+  keyed(s, more, "title", "label_menu_more_games", {0.0f, 72.0f}, line(600.0f, 26.0f), 26.0f, 3, kCaption);
   mui->moreGamesPanel = more;
 }
 
 void buildOptions(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
   eng::GameObject* page = panelNode(s, root, "optionsPanel", {0.0f, 0.0f}, DEPTH_OPTIONS);
   card(s, page, {0.0f, 0.0f}, {780.0f, 580.0f}, 0);
-  text(s, page, "title", "OPTIONS", {0.0f, 240.0f}, 50.0f, 3);
+  keyed(s, page, "title", "label_pause_options", {0.0f, 240.0f}, line(680.0f, 50.0f), 50.0f, 3);
   rect(s, page, "rule", {0.0f, 204.0f}, {520.0f, 3.0f}, {1.0f, 0.643f, 0.0f, 0.8f}, 1.5f, 3);
 
   auto* sliders = node(s, root, "OptionsSliderManager", {0.0f, 0.0f})->add<OptionsSliderManager>();
   auto volumeRow = [&](const std::string& name, const std::string& caption, float y, eng::Slider** slider,
                        eng::Sprite** fill, eng::Toggle** box) {
-    text(s, page, name + "_caption", caption, {-330.0f, y}, 30.0f, 3, kWhite, eng::TextAlign::Left);
+    keyed(s, page, name + "_caption", caption, {-330.0f, y}, line(170.0f, 30.0f), 30.0f, 3, kWhite,
+          eng::TextAlign::Left);
     eng::Toggle* t = node(s, page, name + "_checkbox", {-110.0f, y})->add<eng::Toggle>();
     t->size = {80.0f, 80.0f};
     t->depth = 3;
@@ -384,19 +403,19 @@ void buildOptions(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     *slider = sl;
     *fill = f;
   };
-  volumeRow("sound", "SOUND", 130.0f, &sliders->soundSlider, &sliders->soundSliderForeground, &sliders->soundCheckBox);
-  volumeRow("music", "MUSIC", 40.0f, &sliders->musicSlider, &sliders->musicSliderForeground, &sliders->musicCheckBox);
+  volumeRow("sound", "label_menu_sound", 130.0f, &sliders->soundSlider, &sliders->soundSliderForeground, &sliders->soundCheckBox);
+  volumeRow("music", "label_menu_music", 40.0f, &sliders->musicSlider, &sliders->musicSliderForeground, &sliders->musicCheckBox);
 
-  auto modeRow = [&](const std::string& caption, float y, std::function<void()> onClick) {
-    text(s, page, "caption", caption, {-330.0f, y}, 30.0f, 3, kWhite, eng::TextAlign::Left);
-    eng::Button* b = button(s, page, "button_" + caption, "", {150.0f, y}, {320.0f, 80.0f}, kBlueFace,
+  auto modeRow = [&](const std::string& name, const std::string& key, float y, std::function<void()> onClick) {
+    keyed(s, page, "caption", key, {-330.0f, y}, line(300.0f, 30.0f), 30.0f, 3, kWhite, eng::TextAlign::Left);
+    eng::Button* b = button(s, page, "button_" + name, "", {150.0f, y}, {320.0f, 80.0f}, kBlueFace,
                             std::move(onClick), 3);
     return text(s, &b->gameObject(), "value", "", {0.0f, 0.0f}, 30.0f, 5);
   };
-  mui->label_steering_type = modeRow("STEERING", -60.0f, [mui] { mui->PressedSteeringType(); });
-  mui->label_acceleration_type = modeRow("GAS", -150.0f, [mui] { mui->PressedAccelerationType(); });
+  mui->label_steering_type = modeRow("STEERING", "label_menu_steering", -60.0f, [mui] { mui->PressedSteeringType(); });
+  mui->label_acceleration_type = modeRow("GAS", "label_hud_gas", -150.0f, [mui] { mui->PressedAccelerationType(); });
 
-  button(s, page, "button_options_ok", "OK", {0.0f, -238.0f}, {280.0f, 82.0f}, kGreenFace,
+  button(s, page, "button_options_ok", "label_ok", {0.0f, -238.0f}, {280.0f, 82.0f}, kGreenFace,
          [mui] { mui->PressedOptionsOK(); }, 3, 34.0f);
   mui->optionsPanel = page;
   mui->optionsSliderManager = sliders;
@@ -410,7 +429,8 @@ eng::GameObject* resultRow(eng::Scene& s, eng::GameObject* parent, const std::st
                            const std::string& earnedText = "2 x 0") {
   eng::GameObject* row = node(s, parent, name, {0.0f, y});
   rect(s, row, "band", {0.0f, 0.0f}, {548.0f, 48.0f}, {1.0f, 1.0f, 1.0f, 0.05f}, 10.0f, 3);
-  text(s, row, "caption", caption, {-258.0f, 0.0f}, CAPTION_PX, 4, kCaption, eng::TextAlign::Left);
+  keyed(s, row, "caption", caption, {-258.0f, 0.0f}, line(300.0f, CAPTION_PX), CAPTION_PX, 4, kCaption,
+        eng::TextAlign::Left);
   if (value) *value = text(s, row, "value", valueText, {100.0f, 0.0f}, CAPTION_PX, 4, kWhite, eng::TextAlign::Right);
   *earned = text(s, row, "earned", earnedText, {258.0f, 0.0f}, CAPTION_PX, 4, kMoney, eng::TextAlign::Right);
   return row;
@@ -426,7 +446,7 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     eng::Label* score = text(s, level, "finalScore", "0", {0.0f, -14.0f}, 64.0f, 3, kMoney);
     eng::GameObject* so = &score->gameObject();
     card(s, so, {0.0f, 14.0f}, {460.0f, 118.0f}, 0);
-    text(s, so, "caption", "FINAL SCORE", {0.0f, 50.0f}, CAPTION_PX, 3, kCaption);
+    keyed(s, so, "caption", "label_tally_final_score", {0.0f, 50.0f}, line(400.0f, CAPTION_PX), CAPTION_PX, 3, kCaption);
     mui->gameOver_LevelScore = level;
     mui->finalScore = score;
   }
@@ -435,25 +455,26 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     eng::GameObject* result = panelNode(s, all, "gameOver_Result", {0.0f, -15.0f}, DEPTH_PAGE);
     card(s, result, {0.0f, 0.0f}, {580.0f, 340.0f}, 0);
     const float rows[4] = {125.0f, 70.0f, 15.0f, -40.0f};
-    mui->gover_miles_driven = resultRow(s, result, "gover_miles_driven", "DISTANCE", rows[0], &mui->value_miles_driven,
+    mui->gover_miles_driven = resultRow(s, result, "gover_miles_driven", "label_hud_distance", rows[0], &mui->value_miles_driven,
                                         &mui->value_earned_miles_driven, "0.00");
-    mui->gover_close_overtakes = resultRow(s, result, "gover_close_overtakes", "CLOSE OVERTAKES", rows[1],
+    mui->gover_close_overtakes = resultRow(s, result, "gover_close_overtakes", "label_tally_close_overtakes", rows[1],
                                            &mui->value_close_overtakes, &mui->value_earned_close_overtakes);
-    mui->gover_time_at_top_speed = resultRow(s, result, "gover_time_at_top_speed", "TOP SPEED", rows[2],
+    mui->gover_time_at_top_speed = resultRow(s, result, "gover_time_at_top_speed", "label_hud_top_speed", rows[2],
                                              &mui->value_time_at_top_speed, &mui->value_earned_time_at_top_speed,
                                              "0.0 s");
-    mui->gover_time_at_opposite = resultRow(s, result, "gover_time_at_opposite", "OPPOSITE LANE", rows[3],
+    mui->gover_time_at_opposite = resultRow(s, result, "gover_time_at_opposite", "label_hud_opposite", rows[3],
                                             &mui->value_time_at_opposite_direction,
                                             &mui->value_earned_time_at_opposite_direction, "-", "-");
-    mui->gover_neutralized_suspects = resultRow(s, result, "gover_neutralized_suspects", "SUSPECTS", rows[1],
+    mui->gover_neutralized_suspects = resultRow(s, result, "gover_neutralized_suspects", "label_tally_suspects", rows[1],
                                                 &mui->value_neutralized_suspects,
                                                 &mui->value_earned_neutralized_suspects);
-    mui->gover_close_chase_time = resultRow(s, result, "gover_close_chase_time", "CLOSE CHASE", rows[2],
+    mui->gover_close_chase_time = resultRow(s, result, "gover_close_chase_time", "label_tally_close_chase", rows[2],
                                             &mui->value_close_chase_time, &mui->value_earned_close_chase_time, "0.0");
-    mui->gover_no_crash_bonus = resultRow(s, result, "gover_no_crash_bonus", "NO CRASH BONUS", rows[3], nullptr,
+    mui->gover_no_crash_bonus = resultRow(s, result, "gover_no_crash_bonus", "label_tally_no_crash", rows[3], nullptr,
                                           &mui->value_earned_no_crash_bonus);
     rect(s, result, "rule", {0.0f, -80.0f}, {540.0f, 2.0f}, {1.0f, 1.0f, 1.0f, 0.22f}, 1.0f, 3);
-    text(s, result, "total_caption", "TOTAL", {-258.0f, -122.0f}, 32.0f, 4, kWhite, eng::TextAlign::Left);
+    keyed(s, result, "total_caption", "label_tally_total", {-258.0f, -122.0f}, line(300.0f, 32.0f), 32.0f, 4, kWhite,
+          eng::TextAlign::Left);
     mui->value_total_money =
         text(s, result, "value_total_money", "0", {218.0f, -122.0f}, 40.0f, 4, kOrange, eng::TextAlign::Right);
     coin(s, result, {248.0f, -122.0f}, 34.0f, 4);
@@ -469,7 +490,7 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     bg->colorBottom = kCardBottom;
     bg->cornerRadius = 20.0f;
     bg->anchor = Anchor::Right;
-    text(s, money, "caption", "BALANCE", {0.0f, 26.0f}, CAPTION_PX, 3, kCaption);
+    keyed(s, money, "caption", "label_tally_balance", {0.0f, 26.0f}, line(230.0f, CAPTION_PX), CAPTION_PX, 3, kCaption);
     coin(s, money, {-92.0f, -14.0f}, 38.0f, 3);
     mui->label_top_right_money = text(s, money, "label_top_right_money", "0", {-64.0f, -14.0f}, 36.0f, 3, kOrange,
                                       eng::TextAlign::Left);
@@ -478,11 +499,11 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
   // The end buttons.
   {
     eng::GameObject* buttons = panelNode(s, all, "gameOver_Buttons", {0.0f, -288.0f}, DEPTH_PAGE);
-    button(s, buttons, "button_restart", "RESTART", {-235.0f, 0.0f}, {220.0f, 86.0f}, kGreenFace,
+    button(s, buttons, "button_restart", "label_pause_restart", {-235.0f, 0.0f}, {220.0f, 86.0f}, kGreenFace,
            [mui] { mui->PressedRestart_WithAds(); }, 3);
-    button(s, buttons, "button_garage", "GARAGE", {0.0f, 0.0f}, {220.0f, 86.0f}, kBlueFace,
+    button(s, buttons, "button_garage", "label_pause_garage", {0.0f, 0.0f}, {220.0f, 86.0f}, kBlueFace,
            [mui] { mui->PressedGarage_WithAds(); }, 3);
-    button(s, buttons, "button_main_menu", "MAIN MENU", {235.0f, 0.0f}, {220.0f, 86.0f}, kGreyFace,
+    button(s, buttons, "button_main_menu", "label_pause_main_menu", {235.0f, 0.0f}, {220.0f, 86.0f}, kGreyFace,
            [mui] { mui->PressedMainMenu_WithAds(); }, 3);
     mui->gameOver_Buttons = buttons;
   }
@@ -507,7 +528,7 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     bg->colorBottom = kCardBottom;
     bg->cornerRadius = 20.0f;
     bg->anchor = Anchor::Left;
-    text(s, xpr, "title", "MORE GAMES", {0.0f, 118.0f}, CAPTION_PX, 3, kCaption);
+    keyed(s, xpr, "title", "label_menu_more_games", {0.0f, 118.0f}, line(256.0f, CAPTION_PX), CAPTION_PX, 3, kCaption);
     mui->gameover_xpr = xpr;
 
     eng::GameObject* video = panelNode(s, all, "gameover_watch_video", {488.0f, -15.0f}, DEPTH_PAGE);
@@ -531,7 +552,7 @@ void buildGameOver(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
     coin(s, dialog, {0.0f, 96.0f}, 56.0f, 3);
     eng::Label* info = text(s, dialog, "label_reward_info", "", {0.0f, 14.0f}, 30.0f, 3);
     info->maxWidth = 580.0f;
-    button(s, dialog, "button_reward_ok", "OK", {0.0f, -90.0f}, {240.0f, 80.0f}, kGreenFace,
+    button(s, dialog, "button_reward_ok", "label_ok", {0.0f, -90.0f}, {240.0f, 80.0f}, kGreenFace,
            [mui] { mui->PressedDisplayRewardDialogBack(); }, 3, 32.0f);
     mui->panel_reward_info = dialog;
     mui->label_reward_info = info;
@@ -549,11 +570,11 @@ void buildSponsoredBreak(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
   bg->color = {0.1f, 0.13f, 0.26f, 1.0f};
   bg->colorBottom = {0.01f, 0.01f, 0.03f, 1.0f};
   bg->raycastTarget = true;  // the run beneath takes no presses meanwhile
-  text(s, overlay, "title", "SPONSORED BREAK", {0.0f, 300.0f}, 22.0f, 2, kCaption);
+  keyed(s, overlay, "title", "label_break_title", {0.0f, 300.0f}, line(900.0f, 22.0f), 22.0f, 2, kCaption);
   eng::GameObject* logo = node(s, overlay, "logo", {0.0f, 80.0f});
   text(s, logo, "wordmark", "[FFA400]RED[-]LINE", {0.0f, 0.0f}, 110.0f, 3);
   rect(s, logo, "stripe", {0.0f, -70.0f}, {430.0f, 6.0f}, kOrange, 3.0f, 3);
-  text(s, overlay, "tagline", "NEW PAINT, WHEELS AND UPGRADES\nWAIT FOR YOU IN THE GARAGE", {0.0f, -60.0f}, 28.0f, 3);
+  keyed(s, overlay, "tagline", "label_break_tagline", {0.0f, -60.0f}, {1200.0f, 28.0f * 3.0f}, 28.0f, 3);
   auto* bar = node(s, overlay, "progress", {0.0f, -170.0f})->add<eng::ProgressBar>();
   bar->size = {560.0f, 24.0f};
   bar->depth = 3;
@@ -561,7 +582,7 @@ void buildSponsoredBreak(eng::Scene& s, eng::GameObject* root, MUIGame* mui) {
   bar->backgroundColor = {1.0f, 1.0f, 1.0f, 0.12f};
   bar->cornerRadius = 12.0f;
   eng::Label* remaining = text(s, overlay, "remaining", "", {0.0f, -212.0f}, 22.0f, 3, kCaption);
-  button(s, overlay, "button_skip", "SKIP", {548.0f, 292.0f}, {150.0f, 80.0f}, kGreyFace, [brk] { brk->skip(); }, 4,
+  button(s, overlay, "button_skip", "label_break_skip", {548.0f, 292.0f}, {150.0f, 80.0f}, kGreyFace, [brk] { brk->skip(); }, 4,
          26.0f)
       ->gameObject()
       .get<eng::Sprite>()

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "platform/ui/Widgets.h"
 #include "scenes/CarPrefabs.h"
 #include "scenes/Content.h"
+#include "scenes/RunHud.h"
 
 namespace {
 
@@ -223,13 +225,33 @@ TEST_F(LocalizationTest, TheFontDrawsEveryCharacterOfEveryLanguage) {
   }
 }
 
-TEST_F(LocalizationTest, EveryKeyedLabelOfTheMenuFitsItsBoxInEveryLanguage) {
+void expectKeyedLabelsFit(const std::function<void(eng::Scene&)>& build, int minKeyed);
+
+// Every keyed label of each bound screen, in every language, measured with the game's font
+// against its box (virtual pixels of the 1280 x 720 layout).
+TEST_F(LocalizationTest, EveryKeyedLabelOfTheBoundScreensFitsItsBoxInEveryLanguage) {
+  struct Screen {
+    const char* name;
+    std::function<void(eng::Scene&)> build;
+    int minKeyed;  // keyed labels per language, at least
+  };
+  const Screen screens[] = {
+      {"main menu", [](eng::Scene& s) { scenes::buildMainMenu(s); }, 30},
+      {"run HUD, pause, options and tally", [](eng::Scene& s) { scenes::buildRunHud(s); }, 35},
+  };
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    expectKeyedLabelsFit(screen.build, screen.minKeyed);
+  }
+}
+
+void expectKeyedLabelsFit(const std::function<void(eng::Scene&)>& build, int minKeyed) {
   resetGameRegistry();
   scenes::cars::registerPlayerCars();
   eng::Engine engine;
   eng::Scene& s = engine.scene();
   s.beginBuild();
-  scenes::buildMainMenu(s);
+  build(s);
   s.endBuild();
   const eng::Font& font = eng::Font::ui();
   std::vector<eng::Label*> labels;
@@ -244,12 +266,14 @@ TEST_F(LocalizationTest, EveryKeyedLabelOfTheMenuFitsItsBoxInEveryLanguage) {
       ++keyed;
       ASSERT_GT(l->size.x, 0.0f) << l->key() << " has no box";
       const eng::Vec2 m = font.measure(loc.text(l->key()), l->fontSize, l->maxWidth, l->lineSpacing);
-      EXPECT_LE(m.x, l->size.x + 0.5f) << language << " " << l->key() << " is too wide";
+      EXPECT_LE(m.x, l->size.x + 0.5f) << language << " " << l->key() << " is too wide (" << m.x << " > " << l->size.x
+                                       << ")";
       EXPECT_LE(m.y, l->size.y + 0.5f) << language << " " << l->key() << " is too tall (" << m.y << " > "
                                        << l->size.y << ")";
     }
   }
-  EXPECT_GT(keyed, 12 * 30);
+  EXPECT_GE(keyed, 12 * minKeyed);
+  loc.setLanguage("English");
   resetGameRegistry();
 }
 

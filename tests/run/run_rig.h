@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "car/CarMover.h"
+#include "assets/EmbeddedData.h"
+#include "platform/ui/Localization.h"
 #include "scenes/RunHud.h"
 #include "services/SponsoredBreak.h"
 #include "core/GameRegistry.h"
@@ -104,6 +106,10 @@ class RunRig : public ::testing::Test {
     savedMusic_ = SoundManager::musicVolume;
     previous_ = &eng::Prefs::get();
     eng::Prefs::set(&store);
+    // The HUD's texts come from the localization table, as the game loads it, in English.
+    eng::Localization::get().loadFromString(assets::localizationJson());
+    savedLanguage_ = eng::Localization::get().language();
+    eng::Localization::get().setLanguage("English");
     fresh();
   }
   ~RunRig() override {
@@ -116,6 +122,7 @@ class RunRig : public ::testing::Test {
     // The volumes are process-wide: put back what the options tests changed.
     SoundManager::soundVolume = savedSound_;
     SoundManager::musicVolume = savedMusic_;
+    eng::Localization::get().setLanguage(savedLanguage_);
   }
 
   // A new engine, registry and store: each case of a table runs on its own.
@@ -221,6 +228,7 @@ class RunRig : public ::testing::Test {
 
  private:
   eng::PrefStore* previous_ = nullptr;
+  std::string savedLanguage_;
   float savedSound_ = 1.0f, savedMusic_ = 1.0f;
   std::unique_ptr<eng::Engine> engine_;
 };

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "assets/EmbeddedData.h"
+#include "platform/ui/Localization.h"
 #include "run_rig.h"
 
 namespace {
@@ -40,12 +42,21 @@ TEST(ScoringFormat, LabelFormats) {
   EXPECT_EQ(runtext::wholeOrEmpty(101.5f), "102");
   EXPECT_EQ(runtext::fixed(1.234f, 2), "1.23");
   EXPECT_EQ(runtext::fixed(12.34f, 1), "12.3");
-  // Times at top speed carry their unit; coins are counted in English.
+  // Times at top speed carry the language's unit, coins the language's word (here English).
+  eng::Localization& loc = eng::Localization::get();
+  ASSERT_TRUE(loc.loadFromString(assets::localizationJson()));
+  const std::string language = loc.language();
+  loc.setLanguage("English");
   EXPECT_EQ(runtext::seconds(4.94f), "4.9 s");
   EXPECT_EQ(runtext::seconds(0.0f), "0.0 s");
   for (const auto& [count, word] : {std::pair{1LL, "COIN"}, std::pair{0LL, "COINS"}, std::pair{2LL, "COINS"},
                                     std::pair{268LL, "COINS"}, std::pair{3000LL, "COINS"}})
-    EXPECT_STREQ(runtext::coinWord(count), word) << count;
+    EXPECT_EQ(runtext::coinWord(count), word) << count;
+  EXPECT_EQ(runtext::filled("label_hud_combo_count", "12"), "12X");
+  loc.setLanguage("Turkish");
+  EXPECT_EQ(runtext::seconds(4.94f), "4.9 sn") << "the number format stays, the unit follows the language";
+  EXPECT_EQ(runtext::coinWord(268), "JETON");
+  loc.setLanguage(language);
 }
 
 TEST(ScoringFormat, HalvesRoundToEven) {
