@@ -238,6 +238,7 @@ TEST_F(LocalizationTest, EveryKeyedLabelOfTheBoundScreensFitsItsBoxInEveryLangua
   const Screen screens[] = {
       {"main menu", [](eng::Scene& s) { scenes::buildMainMenu(s); }, 30},
       {"run HUD, pause, options and tally", [](eng::Scene& s) { scenes::buildRunHud(s); }, 35},
+      {"mode and location select", [](eng::Scene& s) { scenes::buildModeSelect(s); }, 20},
   };
   for (const Screen& screen : screens) {
     SCOPED_TRACE(screen.name);
