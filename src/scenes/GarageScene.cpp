@@ -82,7 +82,12 @@ eng::Label* text(eng::Scene& s, eng::GameObject* parent, const std::string& name
 eng::Button* button(eng::Scene& s, eng::GameObject* parent, const std::string& name, const std::string& caption,
                     Vec2 pos, Vec2 size, const Face& face, std::function<void()> onClick, int depth, float px = 28.0f) {
   eng::Button* b = ui::buttonBody(s, parent, name, pos, size, face, std::move(onClick), depth, 18.0f);
-  if (!caption.empty()) text(s, &b->gameObject(), "caption", caption, {0.0f, 0.0f}, px, depth + 2);
+  if (!caption.empty()) {
+    // The caption is a localization key; its box bounds the text in every language.
+    eng::Label* l = text(s, &b->gameObject(), "caption", "", {0.0f, 0.0f}, px, depth + 2);
+    l->size = size - Vec2(16.0f, 6.0f);
+    l->setKey(caption);
+  }
   return b;
 }
 
@@ -283,7 +288,9 @@ void buildStats(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) {
 void buildUpgradePanel(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) {
   eng::GameObject* panel = node(s, parent, "panel_upgrade", {300.0f, 60.0f});
   card(s, panel, {0.0f, 0.0f}, {430.0f, 330.0f}, 1);
-  text(s, panel, "title", "UPGRADES", {0.0f, 138.0f}, 26.0f, 4, kOrange);
+  eng::Label* title = text(s, panel, "title", "", {0.0f, 138.0f}, 26.0f, 4, kOrange);
+  title->size = {460.0f, 40.0f};
+  title->setKey("label_garage_upgrades");
   static const char* const names[4] = {"TOP SPEED", "ACCELERATION", "HANDLING", "BRAKING"};
   const std::function<void()> handlers[4] = {[g] { g->PressedUpgradeMaxSpeed(); },
                                              [g] { g->PressedUpgradeAcceleration(); },
@@ -303,7 +310,7 @@ void buildUpgradePanel(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) 
     text(s, max, "label", "MAX", {105.0f, 0.0f}, 24.0f, 4, {0.45f, 1.0f, 0.35f, 1.0f});
     row.panel_upgrade_max = max;
   }
-  eng::Button* done = button(s, panel, "panel_cancel_upgrade", "DONE", {0.0f, -135.0f}, {200.0f, 50.0f}, kGreyFace,
+  eng::Button* done = button(s, panel, "panel_cancel_upgrade", "label_garage_done", {0.0f, -135.0f}, {200.0f, 50.0f}, kGreyFace,
                              [g] { g->PressedUpgradeCancel(); }, 4, 24.0f);
   g->panel_cancel_upgrade = &done->gameObject();
   g->panel_upgrade = panel;
@@ -313,15 +320,17 @@ void buildPaintPanel(eng::Scene& s, eng::GameObject* parent, Refs r) {
   MUICarSelect* g = r.garage;
   eng::GameObject* panel = node(s, parent, "panel_customize_paint", {-470.0f, 0.0f});
   card(s, panel, {0.0f, 0.0f}, {300.0f, 380.0f}, 1);
-  text(s, panel, "title", "PAINT", {0.0f, 160.0f}, 26.0f, 4, kOrange);
+  eng::Label* title = text(s, panel, "title", "", {0.0f, 160.0f}, 26.0f, 4, kOrange);
+  title->size = {460.0f, 40.0f};
+  title->setKey("label_garage_paint");
   g->button_customize_paint_body =
-      button(s, panel, "button_paint_body", "BODY", {0.0f, 100.0f}, {240.0f, 52.0f}, kBlueFace,
+      button(s, panel, "button_paint_body", "label_garage_body", {0.0f, 100.0f}, {240.0f, 52.0f}, kBlueFace,
              [g] { g->PressedPaintBody(); }, 4, 24.0f);
   g->button_customize_paint_wheel =
-      button(s, panel, "button_paint_wheel", "WHEELS", {0.0f, 36.0f}, {240.0f, 52.0f}, kBlueFace,
+      button(s, panel, "button_paint_wheel", "label_garage_wheels", {0.0f, 36.0f}, {240.0f, 52.0f}, kBlueFace,
              [g] { g->PressedPaintWheel(); }, 4, 24.0f);
   g->button_customize_paint_glass =
-      button(s, panel, "button_paint_glass", "GLASS", {0.0f, -28.0f}, {240.0f, 52.0f}, kBlueFace,
+      button(s, panel, "button_paint_glass", "label_garage_glass", {0.0f, -28.0f}, {240.0f, 52.0f}, kBlueFace,
              [g] { g->PressedPaintGlass(); }, 4, 24.0f);
   // The Apply buttons take the close button's place while a colour is previewed.
   auto apply = [&](const std::string& name, std::function<void()> fn, eng::Label** price) {
@@ -338,7 +347,7 @@ void buildPaintPanel(eng::Scene& s, eng::GameObject* parent, Refs r) {
                                      &g->label_cost_apply_color_wheel);
   g->panel_apply_color_glass = apply("panel_apply_color_glass", [g] { g->PressedApplyColorGlass(); },
                                      &g->label_cost_apply_color_glass);
-  eng::Button* close = button(s, panel, "panel_cancel_customize_paint", "DONE", {0.0f, -120.0f}, {240.0f, 64.0f},
+  eng::Button* close = button(s, panel, "panel_cancel_customize_paint", "label_garage_done", {0.0f, -120.0f}, {240.0f, 64.0f},
                               kGreyFace, [g] { g->PressedCustomizePaintCancel(); }, 4);
   g->panel_cancel_customize_paint = &close->gameObject();
   close->gameObject().setActive(false);
@@ -391,9 +400,9 @@ void buildDialogs(eng::Scene& s, eng::GameObject* root, Refs r) {
     card(s, d, {0.0f, 0.0f}, {640.0f, 280.0f}, 0);
     g->label_are_you_sure_to_buy = text(s, d, "label", "", {0.0f, 50.0f}, 30.0f, 3);
     g->label_are_you_sure_to_buy->maxWidth = 560.0f;
-    button(s, d, "button_yes", "YES", {-130.0f, -70.0f}, {220.0f, 76.0f}, kGreenFace,
+    button(s, d, "button_yes", "label_menu_yes", {-130.0f, -70.0f}, {220.0f, 76.0f}, kGreenFace,
            [g] { g->PressedAreYouSureToBuyYes(); }, 3);
-    button(s, d, "button_no", "NO", {130.0f, -70.0f}, {220.0f, 76.0f}, kGreyFace,
+    button(s, d, "button_no", "label_menu_no", {130.0f, -70.0f}, {220.0f, 76.0f}, kGreyFace,
            [g] { g->PressedAreYouSureToBuyNo(); }, 3);
     g->panel_are_you_sure_to_buy = d;
   }
@@ -403,7 +412,7 @@ void buildDialogs(eng::Scene& s, eng::GameObject* root, Refs r) {
     coin(s, d, {0.0f, 88.0f}, 52.0f, 3);
     shop->label_need_cash = text(s, d, "label_need_cash", "", {0.0f, 10.0f}, 28.0f, 3);
     shop->label_need_cash->maxWidth = 560.0f;
-    button(s, d, "button_ok", "OK", {0.0f, -85.0f}, {220.0f, 76.0f}, kGreyFace, [shop] { shop->PressedNeedCoinNo(); },
+    button(s, d, "button_ok", "label_ok", {0.0f, -85.0f}, {220.0f, 76.0f}, kGreyFace, [shop] { shop->PressedNeedCoinNo(); },
            3);
     shop->panel_popup_warning = d;
   }
@@ -413,7 +422,7 @@ void buildDialogs(eng::Scene& s, eng::GameObject* root, Refs r) {
     coin(s, d, {0.0f, 80.0f}, 52.0f, 3);
     shop->label_purchase_success = text(s, d, "label_purchase_success", "", {0.0f, 8.0f}, 28.0f, 3);
     shop->label_purchase_success->maxWidth = 560.0f;
-    button(s, d, "button_ok", "OK", {0.0f, -80.0f}, {220.0f, 72.0f}, kGreenFace,
+    button(s, d, "button_ok", "label_ok", {0.0f, -80.0f}, {220.0f, 72.0f}, kGreenFace,
            [g] { g->PressedPurchaseCompletedBack(); }, 3);
     shop->panel_purchase_success = d;
     r.frees->panel_purchase_success = d;
@@ -471,7 +480,7 @@ void buildFreeCoins(eng::Scene& s, eng::GameObject* root, MUIFrees* f) {
     }
     if (i == 0) f->label_try_again = &text(s, o, "label_try_again", "NO VIDEO READY, TRY AGAIN SOON", {0.0f, -50.0f}, 18.0f, 5, kCaption)->gameObject();
   }
-  eng::Button* back = button(s, page, "button_free_stuff_back", "CLOSE", {0.0f, -232.0f}, {240.0f, 70.0f}, kGreyFace,
+  eng::Button* back = button(s, page, "button_free_stuff_back", "label_garage_close", {0.0f, -232.0f}, {240.0f, 70.0f}, kGreyFace,
                              [f] { f->freeStuffBackPressed_WithADS(); }, 3);
   back->gameObject().setActive(false);
   f->button_free_stuff_back = &back->gameObject();
@@ -498,7 +507,7 @@ void buildSponsoredBreak(eng::Scene& s, eng::GameObject* root, MUIFrees* frees) 
   bar->backgroundColor = {1.0f, 1.0f, 1.0f, 0.12f};
   bar->cornerRadius = 12.0f;
   eng::Label* remaining = text(s, overlay, "remaining", "", {0.0f, -212.0f}, 22.0f, 3, kCaption);
-  button(s, overlay, "button_skip", "SKIP", {548.0f, 292.0f}, {150.0f, 80.0f}, kGreyFace, [brk] { brk->skip(); }, 4,
+  button(s, overlay, "button_skip", "label_break_skip", {548.0f, 292.0f}, {150.0f, 80.0f}, kGreyFace, [brk] { brk->skip(); }, 4,
          26.0f);
   overlay->setActive(false);
   brk->overlay = overlay;
@@ -515,7 +524,7 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
   eng::GameObject* c = &closed->gameObject();
   g->panel_showroom_closed = closed;
 
-  g->backButton = button(s, c, "button_back", "BACK", {-555.0f, 305.0f}, {150.0f, 66.0f}, kGreyFace,
+  g->backButton = button(s, c, "button_back", "label_menu_back", {-555.0f, 305.0f}, {150.0f, 66.0f}, kGreyFace,
                          [g] { g->PressedBack(); }, 4, 24.0f);
   g->backButton->gameObject().get<eng::Sprite>()->anchor = Anchor::TopLeft;
 
@@ -527,7 +536,7 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
   r.shop->totalMoneyLabel = text(s, wallet, "totalMoneyLabel", "0", {95.0f, 0.0f}, 30.0f, 4, {0.9f, 1.0f, 0.0f, 1.0f},
                                  eng::TextAlign::Right);
   MUIFrees* frees = r.frees;
-  eng::Button* free = button(s, c, "button_free_coins", "FREE COINS", {290.0f, 305.0f}, {180.0f, 62.0f}, kOrangeFace,
+  eng::Button* free = button(s, c, "button_free_coins", "label_garage_free_coins", {290.0f, 305.0f}, {180.0f, 62.0f}, kOrangeFace,
                              [frees] { frees->freeStuffPressed(); }, 4, 22.0f);
   free->gameObject().get<eng::Sprite>()->anchor = Anchor::TopRight;
   eng::GameObject* badge = node(s, &free->gameObject(), "panel_notification", {84.0f, 28.0f});
@@ -569,12 +578,12 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
 
   // Upgrade and paint, shown for an owned car.
   eng::GameObject* row = node(s, c, "panel_buttons_customize_upgrade", {0.0f, 0.0f});
-  button(s, row, "button_upgrade", "UPGRADE", {110.0f, -300.0f}, {180.0f, 70.0f}, kBlueFace,
+  button(s, row, "button_upgrade", "label_garage_upgrade", {110.0f, -300.0f}, {180.0f, 70.0f}, kBlueFace,
          [g] { g->PressedUpgrade(); }, 4, 24.0f);
-  button(s, row, "button_paint", "PAINT", {300.0f, -300.0f}, {160.0f, 70.0f}, kBlueFace,
+  button(s, row, "button_paint", "label_garage_paint", {300.0f, -300.0f}, {160.0f, 70.0f}, kBlueFace,
          [g] { g->PressedCustomizePaint(); }, 4, 24.0f);
   g->panel_buttons_customize_upgrade = row;
-  g->button_showroom_open = button(s, c, "button_showroom_open", "VIEW", {-555.0f, 230.0f}, {150.0f, 60.0f},
+  g->button_showroom_open = button(s, c, "button_showroom_open", "label_garage_view", {-555.0f, 230.0f}, {150.0f, 60.0f},
                                    kGreyFace, [g] { g->PressedShowroomOpen(); }, 4, 22.0f);
   g->button_showroom_open->gameObject().get<eng::Sprite>()->anchor = Anchor::TopLeft;
 
@@ -587,7 +596,7 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
                            eng::TextAlign::Left);
   g->button_buy_car_game_money = &buy->gameObject();
 
-  g->playButton = button(s, c, "button_play", "PLAY", {515.0f, -290.0f}, {220.0f, 96.0f}, kGreenFace,
+  g->playButton = button(s, c, "button_play", "label_menu_play", {515.0f, -290.0f}, {220.0f, 96.0f}, kGreenFace,
                          [g] { g->PressedPlay_WithADS(); }, 4, 36.0f);
   g->playButton->gameObject().get<eng::Sprite>()->anchor = Anchor::BottomRight;
 
@@ -596,7 +605,7 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
 
   // The close-up's own screen: only the way back.
   eng::Panel* opened = panelNode(s, root, "panel_showroom_opened", {0.0f, 0.0f}, DEPTH_SCREEN);
-  g->button_showroom_back = button(s, &opened->gameObject(), "button_showroom_back", "BACK", {-555.0f, 305.0f},
+  g->button_showroom_back = button(s, &opened->gameObject(), "button_showroom_back", "label_menu_back", {-555.0f, 305.0f},
                                    {150.0f, 66.0f}, kGreyFace, [g] { g->PressedShowroomClose(); }, 4, 24.0f);
   g->button_showroom_back->gameObject().get<eng::Sprite>()->anchor = Anchor::TopLeft;
   opened->alpha = 0.0f;
