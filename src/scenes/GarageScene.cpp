@@ -79,6 +79,17 @@ eng::Label* text(eng::Scene& s, eng::GameObject* parent, const std::string& name
   return ui::outlinedText(s, parent, name, markup, pos, px, depth, color, align);
 }
 
+// Shows a localization key on `l`; `box` bounds its text in every language (the fit test).
+eng::Label* keyedAs(eng::Label* l, const std::string& key, Vec2 box) {
+  l->size = box;
+  l->setKey(key);
+  return l;
+}
+
+// The stat rows' captions, as keys.
+const char* const kStatKeys[4] = {"label_stat_top_speed", "label_stat_acceleration", "label_stat_handling",
+                                  "label_stat_braking"};
+
 eng::Button* button(eng::Scene& s, eng::GameObject* parent, const std::string& name, const std::string& caption,
                     Vec2 pos, Vec2 size, const Face& face, std::function<void()> onClick, int depth, float px = 28.0f) {
   eng::Button* b = ui::buttonBody(s, parent, name, pos, size, face, std::move(onClick), depth, 18.0f);
@@ -261,7 +272,8 @@ void buildStats(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) {
   for (int i = 0; i < 4; ++i) {
     MUICarSelect::StatRow& row = g->stats[i];
     eng::GameObject* r = node(s, panel, std::string("stat_") + names[i], {0.0f, 66.0f - 44.0f * static_cast<float>(i)});
-    text(s, r, "caption", names[i], {-212.0f, 0.0f}, 16.0f, 4, kCaption, eng::TextAlign::Left);
+    keyedAs(text(s, r, "caption", "", {-212.0f, 0.0f}, 16.0f, 4, kCaption, eng::TextAlign::Left), kStatKeys[i],
+            {120.0f, 24.0f});
     // The bar's left end is at -92 and its full scale 250 to the right (the markers' span).
     auto* base = node(s, r, "slider_base", {33.0f, 0.0f})->add<eng::ProgressBar>();
     base->size = {250.0f, 16.0f};
@@ -298,7 +310,8 @@ void buildUpgradePanel(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) 
   for (int i = 0; i < 4; ++i) {
     MUICarSelect::StatRow& row = g->stats[i];
     eng::GameObject* r = node(s, panel, std::string("upgrade_") + names[i], {0.0f, 80.0f - 56.0f * static_cast<float>(i)});
-    text(s, r, "caption", names[i], {-195.0f, 10.0f}, 19.0f, 4, kCaption, eng::TextAlign::Left);
+    keyedAs(text(s, r, "caption", "", {-195.0f, 10.0f}, 19.0f, 4, kCaption, eng::TextAlign::Left), kStatKeys[i],
+            {200.0f, 28.0f});
     row.value_level = text(s, r, "value_level", "", {-195.0f, -14.0f}, 20.0f, 4, kWhite, eng::TextAlign::Left);
     eng::GameObject* notMax = node(s, r, "not_max", {0.0f, 0.0f});
     row.button_upgrade = button(s, notMax, "button_upgrade", "", {105.0f, 0.0f}, {190.0f, 46.0f}, kGreenFace,
@@ -307,7 +320,8 @@ void buildUpgradePanel(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) 
     row.label_upgrade_cost = text(s, &row.button_upgrade->gameObject(), "cost", "", {15.0f, 0.0f}, 22.0f, 7);
     row.panel_upgrade_not_max = notMax;
     eng::GameObject* max = node(s, r, "max", {0.0f, 0.0f});
-    text(s, max, "label", "MAX", {105.0f, 0.0f}, 24.0f, 4, {0.45f, 1.0f, 0.35f, 1.0f});
+    keyedAs(text(s, max, "label", "", {105.0f, 0.0f}, 24.0f, 4, {0.45f, 1.0f, 0.35f, 1.0f}), "label_garage_max",
+            {190.0f, 36.0f});
     row.panel_upgrade_max = max;
   }
   eng::Button* done = button(s, panel, "panel_cancel_upgrade", "label_garage_done", {0.0f, -135.0f}, {200.0f, 50.0f}, kGreyFace,
@@ -433,7 +447,8 @@ void buildDialogs(eng::Scene& s, eng::GameObject* root, Refs r) {
 void buildFreeCoins(eng::Scene& s, eng::GameObject* root, MUIFrees* f) {
   eng::GameObject* page = &panelNode(s, root, "panel_free_stuff", {0.0f, 0.0f}, DEPTH_DIALOG)->gameObject();
   card(s, page, {0.0f, 0.0f}, {760.0f, 560.0f}, 0);
-  text(s, page, "title", "FREE COINS", {0.0f, 236.0f}, 40.0f, 3, kOrange);
+  keyedAs(text(s, page, "title", "", {0.0f, 236.0f}, 40.0f, 3, kOrange), "label_garage_free_coins_title",
+          {900.0f, 60.0f});
   struct RewardRow {
     const char* caption;
     int reward;
@@ -553,11 +568,12 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
   g->sprite_background = name->gameObject().parent();
   eng::GameObject* lock = node(s, c, "panel_car_lock", {0.0f, 250.0f});
   rect(s, lock, "chip", {0.0f, 0.0f}, {220.0f, 48.0f}, {0.02f, 0.03f, 0.06f, 0.7f}, 16.0f, 2);
-  text(s, lock, "caption", "LOCKED", {0.0f, 0.0f}, 24.0f, 4, {1.0f, 0.45f, 0.35f, 1.0f});
+  keyedAs(text(s, lock, "caption", "", {0.0f, 0.0f}, 24.0f, 4, {1.0f, 0.45f, 0.35f, 1.0f}), "label_garage_locked",
+          {210.0f, 40.0f});
   g->panel_car_lock = lock;
   eng::GameObject* fresh = node(s, c, "sprite_new_red", {150.0f, 300.0f});
   rect(s, fresh, "badge", {0.0f, 0.0f}, {76.0f, 34.0f}, {0.9f, 0.12f, 0.1f, 1.0f}, 10.0f, 5);
-  text(s, fresh, "caption", "NEW", {0.0f, 0.0f}, 20.0f, 6);
+  keyedAs(text(s, fresh, "caption", "", {0.0f, 0.0f}, 20.0f, 6), "label_garage_new", {72.0f, 32.0f});
   fresh->setActive(false);
   g->sprite_new_red = fresh;
 
@@ -590,7 +606,7 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
   // Buy, for a locked car, where Play stands for an owned one.
   eng::Button* buy = button(s, c, "button_buy_car_game_money", "", {300.0f, -300.0f}, {180.0f, 70.0f}, kOrangeFace,
                             [g] { g->PressedBuy(); }, 4);
-  text(s, &buy->gameObject(), "caption", "BUY", {0.0f, 14.0f}, 22.0f, 7);
+  keyedAs(text(s, &buy->gameObject(), "caption", "", {0.0f, 14.0f}, 22.0f, 7), "label_buy", {170.0f, 30.0f});
   coin(s, &buy->gameObject(), {-45.0f, -14.0f}, 22.0f, 7);
   g->label_car_cost = text(s, &buy->gameObject(), "label_car_cost", "", {-28.0f, -14.0f}, 22.0f, 7, kWhite,
                            eng::TextAlign::Left);
