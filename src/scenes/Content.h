@@ -21,6 +21,8 @@ void registerShowcaseScene();
 void registerFlowScenes();
 void registerRunScenes();
 void registerModeSelectScene();
+// The mode and location select screen (what registerModeSelectScene registers).
+void buildModeSelect(eng::Scene& s);
 void registerMainMenuScene();
 
 // Builds the main menu "level2" into a scene; returns its controller.

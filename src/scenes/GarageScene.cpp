@@ -79,10 +79,26 @@ eng::Label* text(eng::Scene& s, eng::GameObject* parent, const std::string& name
   return ui::outlinedText(s, parent, name, markup, pos, px, depth, color, align);
 }
 
+// Shows a localization key on `l`; `box` bounds its text in every language (the fit test).
+eng::Label* keyedAs(eng::Label* l, const std::string& key, Vec2 box) {
+  l->size = box;
+  l->setKey(key);
+  return l;
+}
+
+// The stat rows' captions, as keys.
+const char* const kStatKeys[4] = {"label_stat_top_speed", "label_stat_acceleration", "label_stat_handling",
+                                  "label_stat_braking"};
+
 eng::Button* button(eng::Scene& s, eng::GameObject* parent, const std::string& name, const std::string& caption,
                     Vec2 pos, Vec2 size, const Face& face, std::function<void()> onClick, int depth, float px = 28.0f) {
   eng::Button* b = ui::buttonBody(s, parent, name, pos, size, face, std::move(onClick), depth, 18.0f);
-  if (!caption.empty()) text(s, &b->gameObject(), "caption", caption, {0.0f, 0.0f}, px, depth + 2);
+  if (!caption.empty()) {
+    // The caption is a localization key; its box bounds the text in every language.
+    eng::Label* l = text(s, &b->gameObject(), "caption", "", {0.0f, 0.0f}, px, depth + 2);
+    l->size = size - Vec2(16.0f, 6.0f);
+    l->setKey(caption);
+  }
   return b;
 }
 
@@ -256,7 +272,8 @@ void buildStats(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) {
   for (int i = 0; i < 4; ++i) {
     MUICarSelect::StatRow& row = g->stats[i];
     eng::GameObject* r = node(s, panel, std::string("stat_") + names[i], {0.0f, 66.0f - 44.0f * static_cast<float>(i)});
-    text(s, r, "caption", names[i], {-212.0f, 0.0f}, 16.0f, 4, kCaption, eng::TextAlign::Left);
+    keyedAs(text(s, r, "caption", "", {-212.0f, 0.0f}, 16.0f, 4, kCaption, eng::TextAlign::Left), kStatKeys[i],
+            {120.0f, 24.0f});
     // The bar's left end is at -92 and its full scale 250 to the right (the markers' span).
     auto* base = node(s, r, "slider_base", {33.0f, 0.0f})->add<eng::ProgressBar>();
     base->size = {250.0f, 16.0f};
@@ -283,7 +300,9 @@ void buildStats(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) {
 void buildUpgradePanel(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) {
   eng::GameObject* panel = node(s, parent, "panel_upgrade", {300.0f, 60.0f});
   card(s, panel, {0.0f, 0.0f}, {430.0f, 330.0f}, 1);
-  text(s, panel, "title", "UPGRADES", {0.0f, 138.0f}, 26.0f, 4, kOrange);
+  eng::Label* title = text(s, panel, "title", "", {0.0f, 138.0f}, 26.0f, 4, kOrange);
+  title->size = {460.0f, 40.0f};
+  title->setKey("label_garage_upgrades");
   static const char* const names[4] = {"TOP SPEED", "ACCELERATION", "HANDLING", "BRAKING"};
   const std::function<void()> handlers[4] = {[g] { g->PressedUpgradeMaxSpeed(); },
                                              [g] { g->PressedUpgradeAcceleration(); },
@@ -291,7 +310,8 @@ void buildUpgradePanel(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) 
   for (int i = 0; i < 4; ++i) {
     MUICarSelect::StatRow& row = g->stats[i];
     eng::GameObject* r = node(s, panel, std::string("upgrade_") + names[i], {0.0f, 80.0f - 56.0f * static_cast<float>(i)});
-    text(s, r, "caption", names[i], {-195.0f, 10.0f}, 19.0f, 4, kCaption, eng::TextAlign::Left);
+    keyedAs(text(s, r, "caption", "", {-195.0f, 10.0f}, 19.0f, 4, kCaption, eng::TextAlign::Left), kStatKeys[i],
+            {200.0f, 28.0f});
     row.value_level = text(s, r, "value_level", "", {-195.0f, -14.0f}, 20.0f, 4, kWhite, eng::TextAlign::Left);
     eng::GameObject* notMax = node(s, r, "not_max", {0.0f, 0.0f});
     row.button_upgrade = button(s, notMax, "button_upgrade", "", {105.0f, 0.0f}, {190.0f, 46.0f}, kGreenFace,
@@ -300,10 +320,11 @@ void buildUpgradePanel(eng::Scene& s, eng::GameObject* parent, MUICarSelect* g) 
     row.label_upgrade_cost = text(s, &row.button_upgrade->gameObject(), "cost", "", {15.0f, 0.0f}, 22.0f, 7);
     row.panel_upgrade_not_max = notMax;
     eng::GameObject* max = node(s, r, "max", {0.0f, 0.0f});
-    text(s, max, "label", "MAX", {105.0f, 0.0f}, 24.0f, 4, {0.45f, 1.0f, 0.35f, 1.0f});
+    keyedAs(text(s, max, "label", "", {105.0f, 0.0f}, 24.0f, 4, {0.45f, 1.0f, 0.35f, 1.0f}), "label_garage_max",
+            {190.0f, 36.0f});
     row.panel_upgrade_max = max;
   }
-  eng::Button* done = button(s, panel, "panel_cancel_upgrade", "DONE", {0.0f, -135.0f}, {200.0f, 50.0f}, kGreyFace,
+  eng::Button* done = button(s, panel, "panel_cancel_upgrade", "label_garage_done", {0.0f, -135.0f}, {200.0f, 50.0f}, kGreyFace,
                              [g] { g->PressedUpgradeCancel(); }, 4, 24.0f);
   g->panel_cancel_upgrade = &done->gameObject();
   g->panel_upgrade = panel;
@@ -313,15 +334,17 @@ void buildPaintPanel(eng::Scene& s, eng::GameObject* parent, Refs r) {
   MUICarSelect* g = r.garage;
   eng::GameObject* panel = node(s, parent, "panel_customize_paint", {-470.0f, 0.0f});
   card(s, panel, {0.0f, 0.0f}, {300.0f, 380.0f}, 1);
-  text(s, panel, "title", "PAINT", {0.0f, 160.0f}, 26.0f, 4, kOrange);
+  eng::Label* title = text(s, panel, "title", "", {0.0f, 160.0f}, 26.0f, 4, kOrange);
+  title->size = {460.0f, 40.0f};
+  title->setKey("label_garage_paint");
   g->button_customize_paint_body =
-      button(s, panel, "button_paint_body", "BODY", {0.0f, 100.0f}, {240.0f, 52.0f}, kBlueFace,
+      button(s, panel, "button_paint_body", "label_garage_body", {0.0f, 100.0f}, {240.0f, 52.0f}, kBlueFace,
              [g] { g->PressedPaintBody(); }, 4, 24.0f);
   g->button_customize_paint_wheel =
-      button(s, panel, "button_paint_wheel", "WHEELS", {0.0f, 36.0f}, {240.0f, 52.0f}, kBlueFace,
+      button(s, panel, "button_paint_wheel", "label_garage_wheels", {0.0f, 36.0f}, {240.0f, 52.0f}, kBlueFace,
              [g] { g->PressedPaintWheel(); }, 4, 24.0f);
   g->button_customize_paint_glass =
-      button(s, panel, "button_paint_glass", "GLASS", {0.0f, -28.0f}, {240.0f, 52.0f}, kBlueFace,
+      button(s, panel, "button_paint_glass", "label_garage_glass", {0.0f, -28.0f}, {240.0f, 52.0f}, kBlueFace,
              [g] { g->PressedPaintGlass(); }, 4, 24.0f);
   // The Apply buttons take the close button's place while a colour is previewed.
   auto apply = [&](const std::string& name, std::function<void()> fn, eng::Label** price) {
@@ -338,7 +361,7 @@ void buildPaintPanel(eng::Scene& s, eng::GameObject* parent, Refs r) {
                                      &g->label_cost_apply_color_wheel);
   g->panel_apply_color_glass = apply("panel_apply_color_glass", [g] { g->PressedApplyColorGlass(); },
                                      &g->label_cost_apply_color_glass);
-  eng::Button* close = button(s, panel, "panel_cancel_customize_paint", "DONE", {0.0f, -120.0f}, {240.0f, 64.0f},
+  eng::Button* close = button(s, panel, "panel_cancel_customize_paint", "label_garage_done", {0.0f, -120.0f}, {240.0f, 64.0f},
                               kGreyFace, [g] { g->PressedCustomizePaintCancel(); }, 4);
   g->panel_cancel_customize_paint = &close->gameObject();
   close->gameObject().setActive(false);
@@ -391,9 +414,9 @@ void buildDialogs(eng::Scene& s, eng::GameObject* root, Refs r) {
     card(s, d, {0.0f, 0.0f}, {640.0f, 280.0f}, 0);
     g->label_are_you_sure_to_buy = text(s, d, "label", "", {0.0f, 50.0f}, 30.0f, 3);
     g->label_are_you_sure_to_buy->maxWidth = 560.0f;
-    button(s, d, "button_yes", "YES", {-130.0f, -70.0f}, {220.0f, 76.0f}, kGreenFace,
+    button(s, d, "button_yes", "label_menu_yes", {-130.0f, -70.0f}, {220.0f, 76.0f}, kGreenFace,
            [g] { g->PressedAreYouSureToBuyYes(); }, 3);
-    button(s, d, "button_no", "NO", {130.0f, -70.0f}, {220.0f, 76.0f}, kGreyFace,
+    button(s, d, "button_no", "label_menu_no", {130.0f, -70.0f}, {220.0f, 76.0f}, kGreyFace,
            [g] { g->PressedAreYouSureToBuyNo(); }, 3);
     g->panel_are_you_sure_to_buy = d;
   }
@@ -403,7 +426,7 @@ void buildDialogs(eng::Scene& s, eng::GameObject* root, Refs r) {
     coin(s, d, {0.0f, 88.0f}, 52.0f, 3);
     shop->label_need_cash = text(s, d, "label_need_cash", "", {0.0f, 10.0f}, 28.0f, 3);
     shop->label_need_cash->maxWidth = 560.0f;
-    button(s, d, "button_ok", "OK", {0.0f, -85.0f}, {220.0f, 76.0f}, kGreyFace, [shop] { shop->PressedNeedCoinNo(); },
+    button(s, d, "button_ok", "label_ok", {0.0f, -85.0f}, {220.0f, 76.0f}, kGreyFace, [shop] { shop->PressedNeedCoinNo(); },
            3);
     shop->panel_popup_warning = d;
   }
@@ -413,7 +436,7 @@ void buildDialogs(eng::Scene& s, eng::GameObject* root, Refs r) {
     coin(s, d, {0.0f, 80.0f}, 52.0f, 3);
     shop->label_purchase_success = text(s, d, "label_purchase_success", "", {0.0f, 8.0f}, 28.0f, 3);
     shop->label_purchase_success->maxWidth = 560.0f;
-    button(s, d, "button_ok", "OK", {0.0f, -80.0f}, {220.0f, 72.0f}, kGreenFace,
+    button(s, d, "button_ok", "label_ok", {0.0f, -80.0f}, {220.0f, 72.0f}, kGreenFace,
            [g] { g->PressedPurchaseCompletedBack(); }, 3);
     shop->panel_purchase_success = d;
     r.frees->panel_purchase_success = d;
@@ -424,7 +447,8 @@ void buildDialogs(eng::Scene& s, eng::GameObject* root, Refs r) {
 void buildFreeCoins(eng::Scene& s, eng::GameObject* root, MUIFrees* f) {
   eng::GameObject* page = &panelNode(s, root, "panel_free_stuff", {0.0f, 0.0f}, DEPTH_DIALOG)->gameObject();
   card(s, page, {0.0f, 0.0f}, {760.0f, 560.0f}, 0);
-  text(s, page, "title", "FREE COINS", {0.0f, 236.0f}, 40.0f, 3, kOrange);
+  keyedAs(text(s, page, "title", "", {0.0f, 236.0f}, 40.0f, 3, kOrange), "label_garage_free_coins_title",
+          {900.0f, 60.0f});
   struct RewardRow {
     const char* caption;
     int reward;
@@ -471,7 +495,7 @@ void buildFreeCoins(eng::Scene& s, eng::GameObject* root, MUIFrees* f) {
     }
     if (i == 0) f->label_try_again = &text(s, o, "label_try_again", "NO VIDEO READY, TRY AGAIN SOON", {0.0f, -50.0f}, 18.0f, 5, kCaption)->gameObject();
   }
-  eng::Button* back = button(s, page, "button_free_stuff_back", "CLOSE", {0.0f, -232.0f}, {240.0f, 70.0f}, kGreyFace,
+  eng::Button* back = button(s, page, "button_free_stuff_back", "label_garage_close", {0.0f, -232.0f}, {240.0f, 70.0f}, kGreyFace,
                              [f] { f->freeStuffBackPressed_WithADS(); }, 3);
   back->gameObject().setActive(false);
   f->button_free_stuff_back = &back->gameObject();
@@ -498,7 +522,7 @@ void buildSponsoredBreak(eng::Scene& s, eng::GameObject* root, MUIFrees* frees) 
   bar->backgroundColor = {1.0f, 1.0f, 1.0f, 0.12f};
   bar->cornerRadius = 12.0f;
   eng::Label* remaining = text(s, overlay, "remaining", "", {0.0f, -212.0f}, 22.0f, 3, kCaption);
-  button(s, overlay, "button_skip", "SKIP", {548.0f, 292.0f}, {150.0f, 80.0f}, kGreyFace, [brk] { brk->skip(); }, 4,
+  button(s, overlay, "button_skip", "label_break_skip", {548.0f, 292.0f}, {150.0f, 80.0f}, kGreyFace, [brk] { brk->skip(); }, 4,
          26.0f);
   overlay->setActive(false);
   brk->overlay = overlay;
@@ -515,7 +539,7 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
   eng::GameObject* c = &closed->gameObject();
   g->panel_showroom_closed = closed;
 
-  g->backButton = button(s, c, "button_back", "BACK", {-555.0f, 305.0f}, {150.0f, 66.0f}, kGreyFace,
+  g->backButton = button(s, c, "button_back", "label_menu_back", {-555.0f, 305.0f}, {150.0f, 66.0f}, kGreyFace,
                          [g] { g->PressedBack(); }, 4, 24.0f);
   g->backButton->gameObject().get<eng::Sprite>()->anchor = Anchor::TopLeft;
 
@@ -527,7 +551,7 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
   r.shop->totalMoneyLabel = text(s, wallet, "totalMoneyLabel", "0", {95.0f, 0.0f}, 30.0f, 4, {0.9f, 1.0f, 0.0f, 1.0f},
                                  eng::TextAlign::Right);
   MUIFrees* frees = r.frees;
-  eng::Button* free = button(s, c, "button_free_coins", "FREE COINS", {290.0f, 305.0f}, {180.0f, 62.0f}, kOrangeFace,
+  eng::Button* free = button(s, c, "button_free_coins", "label_garage_free_coins", {290.0f, 305.0f}, {180.0f, 62.0f}, kOrangeFace,
                              [frees] { frees->freeStuffPressed(); }, 4, 22.0f);
   free->gameObject().get<eng::Sprite>()->anchor = Anchor::TopRight;
   eng::GameObject* badge = node(s, &free->gameObject(), "panel_notification", {84.0f, 28.0f});
@@ -544,11 +568,12 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
   g->sprite_background = name->gameObject().parent();
   eng::GameObject* lock = node(s, c, "panel_car_lock", {0.0f, 250.0f});
   rect(s, lock, "chip", {0.0f, 0.0f}, {220.0f, 48.0f}, {0.02f, 0.03f, 0.06f, 0.7f}, 16.0f, 2);
-  text(s, lock, "caption", "LOCKED", {0.0f, 0.0f}, 24.0f, 4, {1.0f, 0.45f, 0.35f, 1.0f});
+  keyedAs(text(s, lock, "caption", "", {0.0f, 0.0f}, 24.0f, 4, {1.0f, 0.45f, 0.35f, 1.0f}), "label_garage_locked",
+          {210.0f, 40.0f});
   g->panel_car_lock = lock;
   eng::GameObject* fresh = node(s, c, "sprite_new_red", {150.0f, 300.0f});
   rect(s, fresh, "badge", {0.0f, 0.0f}, {76.0f, 34.0f}, {0.9f, 0.12f, 0.1f, 1.0f}, 10.0f, 5);
-  text(s, fresh, "caption", "NEW", {0.0f, 0.0f}, 20.0f, 6);
+  keyedAs(text(s, fresh, "caption", "", {0.0f, 0.0f}, 20.0f, 6), "label_garage_new", {72.0f, 32.0f});
   fresh->setActive(false);
   g->sprite_new_red = fresh;
 
@@ -569,25 +594,25 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
 
   // Upgrade and paint, shown for an owned car.
   eng::GameObject* row = node(s, c, "panel_buttons_customize_upgrade", {0.0f, 0.0f});
-  button(s, row, "button_upgrade", "UPGRADE", {110.0f, -300.0f}, {180.0f, 70.0f}, kBlueFace,
+  button(s, row, "button_upgrade", "label_garage_upgrade", {110.0f, -300.0f}, {180.0f, 70.0f}, kBlueFace,
          [g] { g->PressedUpgrade(); }, 4, 24.0f);
-  button(s, row, "button_paint", "PAINT", {300.0f, -300.0f}, {160.0f, 70.0f}, kBlueFace,
+  button(s, row, "button_paint", "label_garage_paint", {300.0f, -300.0f}, {160.0f, 70.0f}, kBlueFace,
          [g] { g->PressedCustomizePaint(); }, 4, 24.0f);
   g->panel_buttons_customize_upgrade = row;
-  g->button_showroom_open = button(s, c, "button_showroom_open", "VIEW", {-555.0f, 230.0f}, {150.0f, 60.0f},
+  g->button_showroom_open = button(s, c, "button_showroom_open", "label_garage_view", {-555.0f, 230.0f}, {150.0f, 60.0f},
                                    kGreyFace, [g] { g->PressedShowroomOpen(); }, 4, 22.0f);
   g->button_showroom_open->gameObject().get<eng::Sprite>()->anchor = Anchor::TopLeft;
 
   // Buy, for a locked car, where Play stands for an owned one.
   eng::Button* buy = button(s, c, "button_buy_car_game_money", "", {300.0f, -300.0f}, {180.0f, 70.0f}, kOrangeFace,
                             [g] { g->PressedBuy(); }, 4);
-  text(s, &buy->gameObject(), "caption", "BUY", {0.0f, 14.0f}, 22.0f, 7);
+  keyedAs(text(s, &buy->gameObject(), "caption", "", {0.0f, 14.0f}, 22.0f, 7), "label_buy", {170.0f, 30.0f});
   coin(s, &buy->gameObject(), {-45.0f, -14.0f}, 22.0f, 7);
   g->label_car_cost = text(s, &buy->gameObject(), "label_car_cost", "", {-28.0f, -14.0f}, 22.0f, 7, kWhite,
                            eng::TextAlign::Left);
   g->button_buy_car_game_money = &buy->gameObject();
 
-  g->playButton = button(s, c, "button_play", "PLAY", {515.0f, -290.0f}, {220.0f, 96.0f}, kGreenFace,
+  g->playButton = button(s, c, "button_play", "label_menu_play", {515.0f, -290.0f}, {220.0f, 96.0f}, kGreenFace,
                          [g] { g->PressedPlay_WithADS(); }, 4, 36.0f);
   g->playButton->gameObject().get<eng::Sprite>()->anchor = Anchor::BottomRight;
 
@@ -596,7 +621,7 @@ void buildScreen(eng::Scene& s, eng::GameObject* root, Refs r) {
 
   // The close-up's own screen: only the way back.
   eng::Panel* opened = panelNode(s, root, "panel_showroom_opened", {0.0f, 0.0f}, DEPTH_SCREEN);
-  g->button_showroom_back = button(s, &opened->gameObject(), "button_showroom_back", "BACK", {-555.0f, 305.0f},
+  g->button_showroom_back = button(s, &opened->gameObject(), "button_showroom_back", "label_menu_back", {-555.0f, 305.0f},
                                    {150.0f, 66.0f}, kGreyFace, [g] { g->PressedShowroomClose(); }, 4, 24.0f);
   g->button_showroom_back->gameObject().get<eng::Sprite>()->anchor = Anchor::TopLeft;
   opened->alpha = 0.0f;

@@ -2,12 +2,14 @@
 // modes page has a card per mode with its picture, name, a line on what it is and its best
 // score; the locations page a card per location with a picture painted from the location's
 // look. The back button sits on its own panel, hidden while a page slides.
+#include <functional>
 #include <string>
 
 #include "core/GameRegistry.h"
 #include "core/Saver.h"
 #include "core/SceneFlow.h"
 #include "frontend/GameModeOSDManager.h"
+#include "frontend/LocalizeAtlas.h"
 #include "frontend/LocationPicture.h"
 #include "frontend/MenuEffects.h"
 #include "platform/core/GameObject.h"
@@ -34,6 +36,7 @@ const Vec4 kFocus{0.9f, 1.0f, 0.0f, 1.0f};  // the money accent, E6FF00
 const Vec4 kGrey{0.3f, 0.32f, 0.38f, 1.0f};
 const Vec4 kGreen{0.22f, 0.72f, 0.32f, 1.0f};
 const Vec4 kWhite{1.0f};
+const Vec4 kAbout{0.722f, 0.761f, 0.847f, 1.0f};  // B8C2D8, the quieter card texts
 
 constexpr int DEPTH_FRAME = 4;
 constexpr int DEPTH_CARD = 5;
@@ -68,6 +71,27 @@ eng::Label* label(eng::Scene& s, eng::GameObject* parent, const std::string& tex
   eng::Label* l = menu::text(s, parent, text, pos, px, depth);
   l->maxWidth = maxWidth;
   return l;
+}
+
+// A label showing a localization key; `box` bounds its text in every language (the fit
+// test), the layout stays that of label().
+eng::Label* keyed(eng::Scene& s, eng::GameObject* parent, const std::string& key, Vec2 pos, float px, int depth,
+                  Vec2 box, float maxWidth = 0.0f) {
+  eng::Label* l = label(s, parent, "", pos, px, depth, maxWidth);
+  l->size = box;
+  l->setKey(key);
+  return l;
+}
+
+// A menu button whose caption shows a localization key.
+eng::Button* keyedButton(eng::Scene& s, eng::GameObject* parent, const std::string& name, const std::string& key,
+                         Vec2 pos, Vec2 size, Vec4 color, std::function<void()> onClick, int depth) {
+  eng::Button* b = menu::button(s, parent, name, key, pos, size, color, std::move(onClick), depth);
+  if (eng::Label* caption = b->gameObject().getInChildren<eng::Label>()) {
+    caption->size = size - Vec2(16.0f, 8.0f);
+    caption->setKey(key);
+  }
+  return b;
 }
 
 // A breathing frame behind a card, shown while the card has the keyboard focus.
@@ -158,37 +182,37 @@ void picturePolice(eng::Scene& s, eng::GameObject* at) {
 }
 
 struct ModeCard {
-  const char* name;
-  const char* about;
+  const char* nameKey;
+  const char* aboutKey;
   void (*picture)(eng::Scene&, eng::GameObject*);
   void (GameModeOSDManager::*pressed)();
   eng::Label* GameModeOSDManager::*bestLabel;  // nullptr: no best score
 };
 
 const ModeCard kModes[] = {
-    {"Endless (One-Way)", "All the traffic drives your way.", pictureOneWay, &GameModeOSDManager::sprintPressed,
+    {"label_mode_oneway", "label_mode_oneway_about", pictureOneWay, &GameModeOSDManager::sprintPressed,
      &GameModeOSDManager::bestSprintScoreNormal},
-    {"Endless (Two-Way)", "Oncoming lanes: twice the points.", pictureTwoWay, &GameModeOSDManager::twoWayPressed,
+    {"label_mode_twoway", "label_mode_twoway_about", pictureTwoWay, &GameModeOSDManager::twoWayPressed,
      &GameModeOSDManager::bestExtremeScoreNormal},
-    {"Time Trial", "A crash only resets your car.", pictureTimeTrial, &GameModeOSDManager::timeAttackPressed,
+    {"label_mode_time_trial", "label_mode_time_trial_about", pictureTimeTrial, &GameModeOSDManager::timeAttackPressed,
      &GameModeOSDManager::bestTimeAttackScoreNormal},
-    {"Daily Bonus", "Today's car, ready to drive.", pictureDaily, &GameModeOSDManager::dailyBonusPressed, nullptr},
-    {"Police Chase", "Ram the fleeing suspect.", picturePolice, &GameModeOSDManager::policeChasePressed, nullptr},
+    {"label_mode_daily", "label_mode_daily_about", pictureDaily, &GameModeOSDManager::dailyBonusPressed, nullptr},
+    {"label_mode_police", "label_mode_police_about", picturePolice, &GameModeOSDManager::policeChasePressed, nullptr},
 };
 
 struct LocationCard {
-  const char* name;
+  const char* nameKey;
   Level level;
   void (GameModeOSDManager::*pressed)();
 };
 
 const LocationCard kLocations[] = {
-    {"SUBURB", Level::SUBURB, &GameModeOSDManager::location1Pressed},
-    {"DESERT", Level::DESERT, &GameModeOSDManager::location2Pressed},
-    {"SNOW", Level::SNOW, &GameModeOSDManager::location3Pressed},
-    {"CITY NIGHT", Level::CITY_NIGHT, &GameModeOSDManager::location4Pressed},
-    {"RAINY", Level::RAINY, &GameModeOSDManager::locationRainyPressed},
-    {"AUTUMN", Level::AUTUMN, &GameModeOSDManager::locationAutumnPressed},
+    {"label_location_suburb", Level::SUBURB, &GameModeOSDManager::location1Pressed},
+    {"label_location_desert", Level::DESERT, &GameModeOSDManager::location2Pressed},
+    {"label_location_snow", Level::SNOW, &GameModeOSDManager::location3Pressed},
+    {"label_location_city_night", Level::CITY_NIGHT, &GameModeOSDManager::location4Pressed},
+    {"label_location_rainy", Level::RAINY, &GameModeOSDManager::locationRainyPressed},
+    {"label_location_autumn", Level::AUTUMN, &GameModeOSDManager::locationAutumnPressed},
 };
 
 eng::GameObject* page(eng::Scene& s, eng::GameObject* root, const std::string& name) {
@@ -200,7 +224,7 @@ eng::GameObject* page(eng::Scene& s, eng::GameObject* root, const std::string& n
 void buildModePage(eng::Scene& s, eng::GameObject* root, GameModeOSDManager* osd) {
   eng::GameObject* p = page(s, root, "panel_game_mode");
   osd->panel_game_mode = p;
-  label(s, p, "CHOOSE A MODE", {0, 290}, 44, DEPTH_CARD);
+  keyed(s, p, "label_mode_choose", {0, 290}, 44, DEPTH_CARD, {1200, 66});
   const float step = kModeCard.x + 20.0f;
   for (size_t i = 0; i < std::size(kModes); ++i) {
     const ModeCard& m = kModes[i];
@@ -210,10 +234,11 @@ void buildModePage(eng::Scene& s, eng::GameObject* root, GameModeOSDManager* osd
     osd->modeButtons.push_back(b);
     eng::GameObject* o = &b->gameObject();
     m.picture(s, node(s, o, "picture", {0, 84}));
-    label(s, o, m.name, {0, -8}, 25, DEPTH_PICTURE, kModeCard.x - 24.0f);
-    label(s, o, "[B8C2D8]" + std::string(m.about) + "[-]", {0, -62}, 17, DEPTH_PICTURE, kModeCard.x - 30.0f);
+    keyed(s, o, m.nameKey, {0, -8}, 25, DEPTH_PICTURE, {kModeCard.x - 24.0f, 64.0f}, kModeCard.x - 24.0f);
+    keyed(s, o, m.aboutKey, {0, -62}, 17, DEPTH_PICTURE, {kModeCard.x - 30.0f, 44.0f}, kModeCard.x - 30.0f)->color =
+        kAbout;
     if (m.bestLabel) {
-      label(s, o, "[B8C2D8]BEST[-]", {0, -112}, 16, DEPTH_PICTURE);
+      keyed(s, o, "label_mode_best", {0, -112}, 16, DEPTH_PICTURE, {kModeCard.x - 30.0f, 24.0f})->color = kAbout;
       osd->*m.bestLabel = label(s, o, "0", {0, -140}, 30, DEPTH_PICTURE);
       (osd->*m.bestLabel)->color = kFocus;
     }
@@ -225,7 +250,7 @@ void buildModePage(eng::Scene& s, eng::GameObject* root, GameModeOSDManager* osd
 void buildLocationPage(eng::Scene& s, eng::GameObject* root, GameModeOSDManager* osd) {
   eng::GameObject* p = page(s, root, "panel_locations");
   osd->panel_locations = p;
-  label(s, p, "CHOOSE A LOCATION", {0, 308}, 44, DEPTH_CARD);
+  keyed(s, p, "label_location_choose", {0, 308}, 44, DEPTH_CARD, {1200, 60});
   osd->chosenModeLabel = label(s, p, GameStateManager.gameModeStr, {0, 264}, 26, DEPTH_CARD);
   osd->chosenModeLabel->color = kFocus;
   for (size_t i = 0; i < std::size(kLocations); ++i) {
@@ -240,14 +265,14 @@ void buildLocationPage(eng::Scene& s, eng::GameObject* root, GameModeOSDManager*
     picture->texture = frontend::paintLocationPicture(l.level);
     picture->size = {kLocationCard.x - 24.0f, (kLocationCard.x - 24.0f) * 0.5f};
     picture->depth = DEPTH_PICTURE;
-    label(s, o, l.name, {0, -98}, 28, DEPTH_PICTURE);
+    keyed(s, o, l.nameKey, {0, -98}, 28, DEPTH_PICTURE, {kLocationCard.x - 24.0f, 42.0f});
   }
 }
 
 void buildBackPanel(eng::Scene& s, eng::GameObject* root, GameModeOSDManager* osd) {
   eng::GameObject* back = page(s, root, "backPanel");
   osd->backPanel = back;
-  eng::Button* b = menu::button(s, back, "button_back", "BACK", {-540, -318}, {180, 64}, kGrey,
+  eng::Button* b = keyedButton(s, back, "button_back", "label_menu_back", {-540, -318}, {180, 64}, kGrey,
                                 [osd] { osd->backPressed(); }, DEPTH_CARD);
   focusFrame(s, &b->gameObject(), {180, 64}, 14.0f);
   osd->backButton = b;
@@ -261,11 +286,11 @@ void buildNeedPoliceCarDialog(eng::Scene& s, eng::GameObject* root, GameModeOSDM
   panel->raycastTarget = true;  // nothing beneath takes a touch while it is open
   sprite(s, d, {0, 0}, {1280, 720}, {0, 0, 0, 0.55f}, 0)->stretchWidth = true;
   sprite(s, d, {0, 0}, {660, 320}, kCardTop, 1, eng::SpriteShape::Rect, 22);
-  label(s, d, "POLICE CHASE", {0, 110}, 34, 2);
-  label(s, d, "The chase is driven in the police car. Get it in the garage first.", {0, 40}, 24, 2, 580);
-  eng::Button* garage = menu::button(s, d, "button_garage", "GARAGE", {-130, -90}, {220, 70}, kGreen,
+  keyed(s, d, "label_police_title", {0, 110}, 34, 2, {620, 52});
+  keyed(s, d, "label_police_need_car", {0, 40}, 24, 2, {580, 96}, 580);
+  eng::Button* garage = keyedButton(s, d, "button_garage", "label_pause_garage", {-130, -90}, {220, 70}, kGreen,
                                      [osd] { osd->needPoliceCarGaragePressed(); }, 3);
-  eng::Button* cancel = menu::button(s, d, "button_cancel", "CANCEL", {130, -90}, {220, 70}, kGrey,
+  eng::Button* cancel = keyedButton(s, d, "button_cancel", "label_cancel", {130, -90}, {220, 70}, kGrey,
                                      [osd] { osd->needPoliceCarCancelPressed(); }, 3);
   // Between the dialog's box (1) and its buttons (3).
   focusFrame(s, &garage->gameObject(), {220, 70}, 14.0f, 2);
@@ -275,6 +300,8 @@ void buildNeedPoliceCarDialog(eng::Scene& s, eng::GameObject* root, GameModeOSDM
   d->add<MenuItemShower>()->animationDuration = 0.25f;
   d->setActive(false);
 }
+
+}  // namespace
 
 void buildModeSelect(eng::Scene& s) {
   eng::GameObject* cam = s.create("Main Camera");
@@ -290,13 +317,13 @@ void buildModeSelect(eng::Scene& s) {
   buildModePage(s, root, osd);
   buildLocationPage(s, root, osd);
   buildBackPanel(s, root, osd);
-  eng::Label* coins = label(s, root, "[FFA400]" + runtext::groupThousands(Saver::getTotalMoney()) + "[-] coins",
+  eng::Label* coins = label(s, root, LocalizeAtlas::replaceAll(LocalizeAtlas::text("label_coins_total"), "%1",
+                                                           runtext::groupThousands(Saver::getTotalMoney())),
                             {500, 318}, 26, DEPTH_CARD);
   coins->anchor = eng::Anchor::Right;
   buildNeedPoliceCarDialog(s, root, osd);
 }
 
-}  // namespace
 
 void registerModeSelectScene() { eng::Scene::registerScene(SceneNames::MODE_SELECT, buildModeSelect); }
 

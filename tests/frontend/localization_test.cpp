@@ -29,6 +29,7 @@
 #include "platform/ui/Widgets.h"
 #include "scenes/CarPrefabs.h"
 #include "scenes/Content.h"
+#include "scenes/GarageScene.h"
 #include "scenes/RunHud.h"
 
 namespace {
@@ -238,6 +239,8 @@ TEST_F(LocalizationTest, EveryKeyedLabelOfTheBoundScreensFitsItsBoxInEveryLangua
   const Screen screens[] = {
       {"main menu", [](eng::Scene& s) { scenes::buildMainMenu(s); }, 30},
       {"run HUD, pause, options and tally", [](eng::Scene& s) { scenes::buildRunHud(s); }, 35},
+      {"mode and location select", [](eng::Scene& s) { scenes::buildModeSelect(s); }, 20},
+      {"garage", [](eng::Scene& s) { scenes::buildGarage(s); }, 15},
   };
   for (const Screen& screen : screens) {
     SCOPED_TRACE(screen.name);
