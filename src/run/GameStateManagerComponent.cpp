@@ -5,7 +5,7 @@
 
 #include "assets/cars/CarMaterials.h"
 #include "assets/cars/CarParts.h"
-#include "assets/cars/SuspectDesigns.h"
+#include "assets/cars/GetawayCars.h"
 #include "car/WheelMover.h"
 #include "car/CarCollisionDetector.h"
 #include "car/CarMover.h"

@@ -2,7 +2,7 @@
 
 #include "assets/EmbeddedData.h"
 #include "scenes/CarPrefabs.h"
-#include "scenes/SuspectCarPrefab.h"
+#include "scenes/GetawayCarPrefab.h"
 #include "scenes/TrafficCarPrefab.h"
 #include "scenes/effects/Effects.h"
 #include "platform/ui/Localization.h"

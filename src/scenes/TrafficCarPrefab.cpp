@@ -252,17 +252,17 @@ TrafficMover* addTrafficBehaviour(GameObject& car) {
   if (!tm) {
     tm = car.add<TrafficMover>();
     if (data) {
-      const TrafficCarSpec& spec = data->carSpec;
-      tm->finishPos = spec.finishPos;
-      tm->halfWidth = spec.halfWidth;
-      tm->frontLength = spec.frontLength;
-      tm->backLength = spec.backLength;
-      tm->hornType = spec.hornType;
-      tm->twoWayShadowPosX = spec.twoWayShadowPosX;
-      tm->twoWayShadowPosZ = spec.twoWayShadowPosZ;
-      tm->twoWayShadowPosY = spec.twoWayShadowPosY;
-      tm->isSpeedy = spec.isSpeedy;
-      tm->isAmbulance = spec.isAmbulance;
+      const TrafficCarSpec& model = data->carSpec;
+      tm->finishPos = model.finishPos;
+      tm->halfWidth = model.halfWidth;
+      tm->frontLength = model.frontLength;
+      tm->backLength = model.backLength;
+      tm->hornType = model.hornType;
+      tm->twoWayShadowPosX = model.twoWayShadowPosX;
+      tm->twoWayShadowPosZ = model.twoWayShadowPosZ;
+      tm->twoWayShadowPosY = model.twoWayShadowPosY;
+      tm->isSpeedy = model.isSpeedy;
+      tm->isAmbulance = model.isAmbulance;
     }
   }
   for (const char* name : {names::LEFT_SIGNAL, names::RIGHT_SIGNAL})

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/cars/SuspectDesigns.h"
+#include "assets/cars/GetawayCars.h"
 #include "audio/SoundManager.h"
 #include "car/CarMover.h"
 #include "car/WheelMover.h"

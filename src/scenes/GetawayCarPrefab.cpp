@@ -1,10 +1,10 @@
-#include "scenes/SuspectCarPrefab.h"
+#include "scenes/GetawayCarPrefab.h"
 
 #include <string>
 
 #include "assets/cars/CarMaterials.h"
 #include "assets/cars/CarMesh.h"
-#include "assets/cars/SuspectDesigns.h"
+#include "assets/cars/GetawayCars.h"
 #include "assets/sounds/SoundLibrary.h"
 #include "audio/CarSounds.h"
 #include "car/CarCollisionDetectorAI.h"

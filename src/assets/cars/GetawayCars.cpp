@@ -1,4 +1,4 @@
-#include "assets/cars/SuspectDesigns.h"
+#include "assets/cars/GetawayCars.h"
 
 namespace assets::cars {
 namespace {
